@@ -123,60 +123,44 @@ private:
     sockaddr_in board_;
 };
 
-void BM_library_r_param(benchmark::State &state)
+int call_r_param(int handle)
 {
-    LibraryHandle lib(state);
     hv_param param;
-    for (auto _ : state) {
-        if (!lib.ok())
-            break;
-        int r = hv_r_param(lib.handle(), &param);
-        if (r != 0) {
-            state.SkipWithError("hv_r_param did not succeed");
-            break;
-        }
-        benchmark::DoNotOptimize(param);
-    }
+    int r = hv_r_param(handle, &param);
+    benchmark::DoNotOptimize(param);
+    return r;
 }
 
-void BM_floor_r_param(benchmark::State &state)
+int call_relay(int handle)
 {
-    PlainSocket sock(state);
-    uint8_t answer[HV_FRAME_MAX];
-    for (auto _ : state) {
-        if (!sock.ok())
-            break;
-        if (sock.exchange(kParamRequest, sizeof kParamRequest, answer, sizeof answer) != HV_ANSWER_LEN_PARAM) {
-            state.SkipWithError("no parameter answer");
-            break;
-        }
-        benchmark::DoNotOptimize(answer);
-    }
+    const hv_relay_cmd cmd = relay_write();
+    return hv_relay(handle, &cmd);
 }
 
-void BM_library_relay(benchmark::State &state)
+// One library call per iteration on the open handle; it must succeed.
+void BM_library(benchmark::State &state, int (*call)(int))
 {
     LibraryHandle lib(state);
-    const hv_relay_cmd cmd = relay_write();
     for (auto _ : state) {
         if (!lib.ok())
             break;
-        if (hv_relay(lib.handle(), &cmd) != 0) {
-            state.SkipWithError("hv_relay did not succeed");
+        if (call(lib.handle()) != 0) {
+            state.SkipWithError("the call did not succeed");
             break;
         }
     }
 }
 
-void BM_floor_relay(benchmark::State &state)
+// The same request bytes and answer size over a plain blocking socket.
+template <size_t N> void BM_floor(benchmark::State &state, const uint8_t (&request)[N], int answer_len)
 {
     PlainSocket sock(state);
     uint8_t answer[HV_FRAME_MAX];
     for (auto _ : state) {
         if (!sock.ok())
             break;
-        if (sock.exchange(kRelayRequest, sizeof kRelayRequest, answer, sizeof answer) != HV_ANSWER_LEN_RELAY) {
-            state.SkipWithError("no relay answer");
+        if (sock.exchange(request, N, answer, sizeof answer) != answer_len) {
+            state.SkipWithError("no answer of the expected length");
             break;
         }
         benchmark::DoNotOptimize(answer);
@@ -184,10 +168,10 @@ void BM_floor_relay(benchmark::State &state)
 }
 
 // Round trips through another process: wall time is what counts.
-BENCHMARK(BM_library_r_param)->UseRealTime()->MinTime(0.3);
-BENCHMARK(BM_floor_r_param)->UseRealTime()->MinTime(0.3);
-BENCHMARK(BM_library_relay)->UseRealTime()->MinTime(0.3);
-BENCHMARK(BM_floor_relay)->UseRealTime()->MinTime(0.3);
+BENCHMARK_CAPTURE(BM_library, r_param, call_r_param)->UseRealTime()->MinTime(0.3);
+BENCHMARK_CAPTURE(BM_floor, r_param, kParamRequest, HV_ANSWER_LEN_PARAM)->UseRealTime()->MinTime(0.3);
+BENCHMARK_CAPTURE(BM_library, relay, call_relay)->UseRealTime()->MinTime(0.3);
+BENCHMARK_CAPTURE(BM_floor, relay, kRelayRequest, HV_ANSWER_LEN_RELAY)->UseRealTime()->MinTime(0.3);
 
 } // namespace
 

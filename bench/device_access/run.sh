@@ -55,11 +55,11 @@ done
 python3 - "$tmp/result.json" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {r["run_name"].split("/")[0]: r["real_time"] for r in runs
+median = {"/".join(r["run_name"].split("/")[:2]): r["real_time"] for r in runs
           if r.get("aggregate_name") == "median" and not r.get("error_occurred")}
 unit = next((r["time_unit"] for r in runs), "ns")
 for call in ("r_param", "relay"):
-    lib, floor = median.get("BM_library_" + call), median.get("BM_floor_" + call)
+    lib, floor = median.get("BM_library/" + call), median.get("BM_floor/" + call)
     if lib is None or floor is None:
         print(f"{call}: no result"); continue
     ratio = lib / floor
