@@ -58,7 +58,7 @@ def main():
         t = statistics.median(s[0] for s in samples) * 1000
         m = statistics.median(s[1] for s in samples)
         med[name] = (t, m)
-        print(f"{name:9s} start-up {t:7.1f} ms   peak RSS {m:7d} KiB   ({rounds} rounds, medians)")
+        print(f"{name:9s} start-up {t:7.1f} ms   peak RSS {m:7.0f} KiB   ({rounds} rounds, medians)")
     print(f"ratio     time {med['Varnholt'][0] / med['floor'][0]:.2f}x (goal 1.5x)   "
           f"memory {med['Varnholt'][1] / med['floor'][1]:.2f}x (goal 1.3x)")
 
