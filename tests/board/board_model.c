@@ -122,16 +122,13 @@ int board_relay_on(const board_model *b, int i)
 static int relay(board_model *b, const uint8_t *q, int n, uint8_t *answer)
 {
     int mode;
-    uint16_t password;
 
     if (n < 6)
         return BOARD_ERR_LENGTH;
     mode = q[3];
-    password = (uint16_t)(q[4] | q[5] << 8);
+    b->last_relay_password = q[4] | q[5] << 8;
     answer[2] = b->param.relay_count;
     answer[3] = (uint8_t)mode;
-    if (password != b->param.relay_password)
-        return BOARD_ERR_PASSWORD;
     switch (mode) {
     case HV_RELAY_READ_STATUS:
         break;

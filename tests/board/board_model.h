@@ -16,9 +16,7 @@
  * and one raw answer: when set, the answers to `raw_command` (or to every
  * command with BOARD_ALL_COMMANDS) are exactly those bytes, no masking, any
  * length up to BOARD_ANSWER_MAX (for fuzzing what comes back).
- *
- * The board checks the relay password of relay commands against its
- * parameter block's relay_password (BOARD_ERR_PASSWORD when it differs).
+
  * No locking here: board_server.h serialises access for its thread.
  */
 #ifndef HV_BOARD_MODEL_H
@@ -40,7 +38,6 @@ extern "C" {
 /* The stand-in's own failure codes (results other than 0). */
 #define BOARD_ERR_COMMAND 0x01  /* unknown command */
 #define BOARD_ERR_LENGTH 0x02   /* request too short for its command */
-#define BOARD_ERR_PASSWORD 0x03 /* wrong relay password */
 
 typedef struct board_request {
     uint8_t bytes[BOARD_REQUEST_MAX]; /* as received, status still masked */
@@ -66,6 +63,7 @@ typedef struct board_model {
 
     /* Relay actions seen (mode 2 and 3 are not timed by the model). */
     int last_relay_mode; /* -1 none */
+    int last_relay_password;
     int last_relay_index;
     int last_relay_on;
     int last_relay_time;
