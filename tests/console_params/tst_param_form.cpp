@@ -379,59 +379,9 @@ private slots:
             QCOMPARE(got[i], expected[i]);
     }
 
-    void value_maps_data()
-    {
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<quint32>("value");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<quint32>("written");
-        const int baud = offsetof(hv_param, rs485_baudrate);
-        const quint32 rates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-        for (int i = 0; i < 8; ++i)
-            QTest::newRow(qPrintable(QString("baud %1").arg(rates[i])))
-                << "comboBox_rs485_baudrate" << baud << rates[i] << i << rates[i];
-        QTest::newRow("baud 14400 not in map") << "comboBox_rs485_baudrate" << baud << 14400u << 0 << 1200u;
-        QTest::newRow("baud 0") << "comboBox_rs485_baudrate" << baud << 0u << 0 << 1200u;
-        const int data = offsetof(hv_param, rs485_databits);
-        QTest::newRow("databits 8") << "comboBox_rs485_databits" << data << 8u << 0 << 8u;
-        QTest::newRow("databits 7") << "comboBox_rs485_databits" << data << 7u << 0 << 8u;
-        const int stop = offsetof(hv_param, rs485_stopbits);
-        QTest::newRow("stopbits 1") << "comboBox_rs485_stopbits" << stop << 1u << 0 << 1u;
-        QTest::newRow("stopbits 2") << "comboBox_rs485_stopbits" << stop << 2u << 1 << 2u;
-        QTest::newRow("stopbits 3") << "comboBox_rs485_stopbits" << stop << 3u << 0 << 1u;
-    }
-    void value_maps()
-    {
-        QFETCH(QString, box);
-        QFETCH(int, offset);
-        QFETCH(quint32, value);
-        QFETCH(int, index);
-        QFETCH(quint32, written);
-        hv_param p = sample_record();
-        std::memcpy(reinterpret_cast<char *>(&p) + offset, &value, 4);
-        param_form::show_params(ui.get(), p);
-        QCOMPARE(combo(box)->currentIndex(), index);
-        const hv_param back = collect(pattern_record());
-        quint32 got;
-        std::memcpy(&got, reinterpret_cast<const char *>(&back) + offset, 4);
-        QCOMPARE(got, written);
-    }
-
-    // A map box that lost its current item must not index past the map.
-    void value_map_without_current_item()
-    {
-        param_form::show_params(ui.get(), sample_record());
-        ui->comboBox_rs485_baudrate->setCurrentIndex(-1);
-        ui->comboBox_rs485_databits->setCurrentIndex(-1);
-        ui->comboBox_rs485_stopbits->setCurrentIndex(-1);
-        const hv_param p = collect(pattern_record());
-        QCOMPARE(p.rs485_baudrate, 1200u);
-        QCOMPARE(p.rs485_databits, 8u);
-        QCOMPARE(p.rs485_stopbits, 1u);
-    }
-
-    void index_fields_data()
+    // Combo boxes: the three RS485 value maps, then the fields that hold the
+    // box's index itself (-1 for a box left without a current item).
+    void combo_fields_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("offset");
@@ -439,6 +389,19 @@ private slots:
         QTest::addColumn<quint32>("value");
         QTest::addColumn<int>("index");
         QTest::addColumn<quint32>("written");
+        const int baud = offsetof(hv_param, rs485_baudrate), data = offsetof(hv_param, rs485_databits),
+                  stop = offsetof(hv_param, rs485_stopbits);
+        const quint32 rates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+        for (int i = 0; i < 8; ++i)
+            QTest::newRow(qPrintable(QString("baud %1").arg(rates[i])))
+                << "comboBox_rs485_baudrate" << baud << 4 << rates[i] << i << rates[i];
+        QTest::newRow("baud 14400 not in map") << "comboBox_rs485_baudrate" << baud << 4 << 14400u << 0 << 1200u;
+        QTest::newRow("baud 0") << "comboBox_rs485_baudrate" << baud << 4 << 0u << 0 << 1200u;
+        QTest::newRow("databits 8") << "comboBox_rs485_databits" << data << 4 << 8u << 0 << 8u;
+        QTest::newRow("databits 7") << "comboBox_rs485_databits" << data << 4 << 7u << 0 << 8u;
+        QTest::newRow("stopbits 1") << "comboBox_rs485_stopbits" << stop << 4 << 1u << 0 << 1u;
+        QTest::newRow("stopbits 2") << "comboBox_rs485_stopbits" << stop << 4 << 2u << 1 << 2u;
+        QTest::newRow("stopbits 3") << "comboBox_rs485_stopbits" << stop << 4 << 3u << 0 << 1u;
         const int dhcp = offsetof(hv_param, dhcp), par = offsetof(hv_param, rs485_parity),
                   can = offsetof(hv_param, can_baudrate), pfr = offsetof(hv_param, power_failure_recovery);
         QTest::newRow("dhcp 0") << "comboBox_dhcp" << dhcp << 1 << 0u << 0 << 0u;
@@ -452,7 +415,7 @@ private slots:
         QTest::newRow("recovery 1") << "comboBox_power_failure_recovery" << pfr << 1 << 1u << 1 << 1u;
         QTest::newRow("recovery 2, no item") << "comboBox_power_failure_recovery" << pfr << 1 << 2u << -1 << 0xFFu;
     }
-    void index_fields()
+    void combo_fields()
     {
         QFETCH(QString, box);
         QFETCH(int, offset);
@@ -468,6 +431,19 @@ private slots:
         quint32 got = 0;
         std::memcpy(&got, reinterpret_cast<const char *>(&back) + offset, width);
         QCOMPARE(got, written);
+    }
+
+    // A map box that lost its current item must not index past the map.
+    void value_map_without_current_item()
+    {
+        param_form::show_params(ui.get(), sample_record());
+        ui->comboBox_rs485_baudrate->setCurrentIndex(-1);
+        ui->comboBox_rs485_databits->setCurrentIndex(-1);
+        ui->comboBox_rs485_stopbits->setCurrentIndex(-1);
+        const hv_param p = collect(pattern_record());
+        QCOMPARE(p.rs485_baudrate, 1200u);
+        QCOMPARE(p.rs485_databits, 8u);
+        QCOMPARE(p.rs485_stopbits, 1u);
     }
 
     void can_id_data()
