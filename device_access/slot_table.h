@@ -39,6 +39,16 @@ typedef struct hv_slot_table {
 
 extern hv_slot_table hv_table;
 
+/* The frame dispatcher: masks byte 1, routes the n-byte request in `frame`
+ * (HV_FRAME_MAX bytes) to the slot's transport, unmasks byte 1 of the answer
+ * (or restores the request). Result: answer bytes received, 0 when m <= 0,
+ * HV_ERR_FAIL, HV_ERR_NO_ANSWER or HV_ERR_NOT_OPEN. */
+int hv_transceive(int slot, uint8_t *frame, int n, int m);
+
+/* Closes the transport of an open slot and marks it not open; sends nothing.
+ * Out-of-range or closed slots are left alone. */
+void slot_close(int index);
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,6 +20,10 @@ struct sp_port *serial_transport_open(const char *name);
 /* Closes and frees the port (NULL: nothing). Always 0. */
 int serial_transport_close(struct sp_port *port);
 
+/* Waits up to ms for received data. 0 (also when the time passed), or
+ * HV_ERR_NO_ANSWER when the wait could not be set up or failed. */
+int serial_transport_wait(struct sp_port *port, int ms);
+
 /* Flushes, writes n bytes, reads up to m. Result: answer length (1..m),
  * 0 when m <= 0, HV_ERR_FAIL (short write), HV_ERR_NO_ANSWER. */
 int serial_transport_transceive(struct sp_port *port, uint8_t *frame, int n, int m);

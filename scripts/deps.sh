@@ -3,7 +3,7 @@
 # that are missing. Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qtbase5-dev qttools5-dev qttools5-dev-tools
-      libhidapi-dev libserialport-dev iproute2 python3 "$@")
+      libhidapi-dev libserialport-dev libgtest-dev iproute2 python3 "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
