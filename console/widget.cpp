@@ -12,6 +12,8 @@
 #include <QUdpSocket>
 #include <cstring>
 
+#include "multicast_protocol.h"
+
 QString version_text()
 {
     return QStringLiteral("V%1.%2").arg(2).arg(0);
@@ -98,6 +100,8 @@ Widget::Widget(QWidget *parent)
     udp_socket->bind(QHostAddress::AnyIPv4, HV_PORT,
                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     udp_socket->setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
+    udp_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                multicast::receive_buffer_bytes);
     connect(udp_socket, SIGNAL(readyRead()), this, SLOT(on_udp_multicast_ready_read()));
 
     collect_interfaces(local_interfaces, iface_snapshot);

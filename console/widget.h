@@ -8,7 +8,9 @@
  *   widget_log.cpp        the log pane and the access to USB HID and serial boards
  *   widget_language.cpp   languages
  *   widget_params.cpp     the parameter block in the Config tab
- *   widget_pending.cpp    slots whose work is not built yet
+ *   widget_requests.cpp   Search, Read Config and Write Config
+ *   widget_answers.cpp    the answer reader and the list of found boards
+ *   widget_relay.cpp      the relay panel
  * Everything runs on the GUI thread.
  */
 #ifndef WIDGET_H
@@ -131,6 +133,22 @@ private slots:
 
 private:
     friend struct WidgetTestAccess; /* defined by the tests only */
+
+    /* Logs "no device" or "please select device" and gives true unless a
+     * row of the found-board list is selected. */
+    bool refuse_without_selection();
+    /* The selected row's board key, and the record stored under it (zeros
+     * when none is). Only after refuse_without_selection gave false. */
+    quint64 selected_key() const;
+    hv_param selected_record() const;
+    /* Sends one request to the boards' group through udp_socket. */
+    void send_to_group(const QByteArray &frame);
+    /* One datagram that reached udp_socket, whoever sent it. */
+    void handle_datagram(const char *data, qint64 size, const QHostAddress &sender, quint16 port);
+    /* Sends a relay command to the board of the device box's current entry. */
+    void send_relay(const hv_relay_cmd &command);
+    /* All On and All Off. */
+    void relay_all(bool on);
 
     Ui::Widget *ui;
     QTranslator *translator;
