@@ -137,3 +137,8 @@ Widget::~Widget()
     translator = nullptr;
     delete ui;
 }
+
+// The window's meta-object goes with this file, not with the library's
+// shared moc unit: programs that use only the form or the language box
+// then do not pull the window and the device access library in.
+#include "moc_widget.cpp"
