@@ -28,7 +28,7 @@ TEST_F(Hid, EveryCallSucceedsAgainstABoard)
     EXPECT_EQ(fake_hid_nonblocking(dev), 1);
     hv_info info;
     EXPECT_EQ(hv_r_info(h, &info), 0);
-    EXPECT_EQ(info.value0, 100u);
+    EXPECT_EQ(+info.value0, 100u);
     hv_param p;
     ASSERT_EQ(hv_r_param(h, &p), 0);
     EXPECT_EQ(p.sn, 100u);

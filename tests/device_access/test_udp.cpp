@@ -52,7 +52,7 @@ TEST_F(Udp, OpenReadWriteRelayClose)
     EXPECT_EQ(hv_relay(h, &cmd), 0);
     hv_info info;
     EXPECT_EQ(hv_r_info(h, &info), 0);
-    EXPECT_EQ(info.value0, 777u);
+    EXPECT_EQ(+info.value0, 777u);
     EXPECT_EQ(hv_close(h), 0);
 
     with_board([&] {
@@ -67,7 +67,7 @@ TEST_F(Udp, OpenReadWriteRelayClose)
 TEST_F(Udp, ProbeIsOneDatagramBetweenThePorts)
 {
     start_board(12);
-    std::string record = testing::TempDir() + "hv_udp_probe_record.txt";
+    std::string record = testing::TempDir() + "hv_udp_probe_" + std::to_string(getpid()) + ".txt";
     std::remove(record.c_str());
     ASSERT_EQ(board_server_record(server_, record.c_str()), 0);
     int h = open_board(12);
@@ -80,6 +80,7 @@ TEST_F(Udp, ProbeIsOneDatagramBetweenThePorts)
     std::snprintf(expected, sizeof expected, "127.0.12.2 127.0.12.1:%d 2 00%02x", HV_PORT, HV_STATUS_MASK);
     EXPECT_EQ(line, expected);
     EXPECT_FALSE(std::getline(in, line));
+    std::remove(record.c_str());
     hv_close(h);
 }
 
