@@ -115,74 +115,81 @@ void TestLanguageBox::receiverRefillsWithoutSecondAnnouncement()
     QCOMPARE(seen, QList<int>{3});
 }
 
+// A box with the focus in a shown window, for the real open list.
+struct ShownBox {
+    ShownBox()
+        : box(new QLanguageComboBox(&window)), spy(box, &QLanguageComboBox::do_language_change)
+    {
+        box->addItems(kItems);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    bool ready()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        box->setFocus();
+        return true;
+    }
+    // Opens the list, presses the keys in it; the last one closes it.
+    bool openList(const QList<Qt::Key> &keys)
+    {
+        box->showPopup();
+        if (!QTest::qWaitFor([this] { return box->view()->isVisible(); }))
+            return false;
+        for (Qt::Key key : keys)
+            QTest::keyClick(box->view(), key);
+        return QTest::qWaitFor([this] { return !box->view()->isVisible(); });
+    }
+    void loseFocus()
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+
+    QWidget window;
+    QLanguageComboBox *box;
+    QSignalSpy spy;
+};
+
 // Through the real open list: moving through it highlights, Return picks.
 void TestLanguageBox::pickFromOpenList()
 {
-    QWidget window;
-    auto *box = new QLanguageComboBox(&window);
-    box->addItems(kItems);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    box->setFocus();
-    QSignalSpy spy(box, &QLanguageComboBox::do_language_change);
-
-    box->showPopup();
-    QTRY_VERIFY(box->view()->isVisible());
-    QTest::keyClick(box->view(), Qt::Key_Down);
-    QTest::keyClick(box->view(), Qt::Key_Down);
-    QTest::keyClick(box->view(), Qt::Key_Return);
-    QTRY_VERIFY(!box->view()->isVisible());
-    QCOMPARE(emitted(spy), QList<int>{2});
-    QCOMPARE(box->currentIndex(), 2);
+    ShownBox s;
+    QVERIFY(s.ready());
+    QVERIFY(s.openList({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}));
+    QCOMPARE(emitted(s.spy), QList<int>{2});
+    QCOMPARE(s.box->currentIndex(), 2);
 
     // Picking the item that is already current changes nothing.
-    box->showPopup();
-    QTRY_VERIFY(box->view()->isVisible());
-    QTest::keyClick(box->view(), Qt::Key_Return);
-    QTRY_VERIFY(!box->view()->isVisible());
-    QCOMPARE(emitted(spy), QList<int>{2});
-    QCOMPARE(box->currentIndex(), 2);
+    QVERIFY(s.openList({Qt::Key_Return}));
+    QCOMPARE(emitted(s.spy), QList<int>{2});
+    QCOMPARE(s.box->currentIndex(), 2);
 }
 
 void TestLanguageBox::closedListKeysAnnounceNothing()
 {
-    QWidget window;
-    auto *box = new QLanguageComboBox(&window);
-    box->addItems(kItems);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    box->setFocus();
-    QSignalSpy spy(box, &QLanguageComboBox::do_language_change);
+    ShownBox s;
+    QVERIFY(s.ready());
 
     // Right after construction.
-    QTest::keyClick(box, Qt::Key_Down);
-    QCOMPARE(box->currentIndex(), 1);
-    QCOMPARE(spy.count(), 0);
+    QTest::keyClick(s.box, Qt::Key_Down);
+    QCOMPARE(s.box->currentIndex(), 1);
+    QCOMPARE(s.spy.count(), 0);
 
     // Right after an announcement.
-    box->showPopup();
-    QTRY_VERIFY(box->view()->isVisible());
-    QTest::keyClick(box->view(), Qt::Key_Down);
-    QTest::keyClick(box->view(), Qt::Key_Return);
-    QTRY_VERIFY(!box->view()->isVisible());
-    QCOMPARE(emitted(spy), QList<int>{2});
-    QTest::keyClick(box, Qt::Key_Down);
-    QCOMPARE(box->currentIndex(), 3);
-    QCOMPARE(spy.count(), 1);
+    QVERIFY(s.openList({Qt::Key_Down, Qt::Key_Return}));
+    QCOMPARE(emitted(s.spy), QList<int>{2});
+    QTest::keyClick(s.box, Qt::Key_Down);
+    QCOMPARE(s.box->currentIndex(), 3);
+    QCOMPARE(s.spy.count(), 1);
 
     // After a highlight the box lost the focus.
-    box->showPopup();
-    QTRY_VERIFY(box->view()->isVisible());
-    QTest::keyClick(box->view(), Qt::Key_Up);
-    QTest::keyClick(box->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!box->view()->isVisible());
-    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QApplication::sendEvent(box, &out);
-    QTest::keyClick(box, Qt::Key_Up);
-    QCOMPARE(box->currentIndex(), 2);
-    QCOMPARE(spy.count(), 1);
+    QVERIFY(s.openList({Qt::Key_Up, Qt::Key_Escape}));
+    s.loseFocus();
+    QTest::keyClick(s.box, Qt::Key_Up);
+    QCOMPARE(s.box->currentIndex(), 2);
+    QCOMPARE(s.spy.count(), 1);
 }
 
 QTEST_MAIN(TestLanguageBox)
