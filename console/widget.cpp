@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "multicast_protocol.h"
+#include "param_form.h"
 
 QString version_text()
 {
@@ -32,24 +33,18 @@ static void append_entry(QComboBox *box, QStandardItem *item)
 static QStandardItem *board_entry(const hv_dev_entry &entry)
 {
     // The name field may lack its NUL: never read past it.
-    const int length = int(qstrnlen(entry.name, sizeof entry.name));
-    auto *item = new QStandardItem(QString::fromUtf8(entry.name, length));
+    auto *item = new QStandardItem(param_form::text_from_board(entry.name, sizeof entry.name));
     item->setData(int(entry.transport), TransportRole);
     return item;
 }
 
 static QStandardItem *network_entry(const LocalInterface &address)
 {
-    const quint32 ip = address.ip;
-    auto *item = new QStandardItem(QStringLiteral("%1.%2.%3.%4")
-                                       .arg(ip >> 24)
-                                       .arg((ip >> 16) & 0xFF)
-                                       .arg((ip >> 8) & 0xFF)
-                                       .arg(ip & 0xFF));
+    auto *item = new QStandardItem(param_form::ipv4_text(address.ip));
     item->setData(int(HV_TRANSPORT_UDP), TransportRole);
     item->setData(quint32(address.netmask), NetmaskRole);
     item->setData(quint32(address.iface_index), IfacePosRole);
-    item->setData(quint32(ip), AddressRole);
+    item->setData(quint32(address.ip), AddressRole);
     return item;
 }
 
@@ -141,3 +136,8 @@ Widget::~Widget()
     translator = nullptr;
     delete ui;
 }
+
+// The window's meta-object goes with this file, not with the library's
+// shared moc unit: programs that use only the form or the language box
+// then do not pull the window and the device access library in.
+#include "moc_widget.cpp"

@@ -137,9 +137,8 @@ static uint32_t next_sn(const board_server *srv)
     return 1000u + (uint32_t)board_server_count(srv);
 }
 
-int main(int argc, char **argv)
+static int run(board_server *srv, int argc, char **argv)
 {
-    board_server *srv = board_server_new();
     knob knobs[KNOBS_MAX];
     int knob_count = 0;
     const char *ready = NULL;
@@ -147,8 +146,6 @@ int main(int argc, char **argv)
     int port = HV_PORT;
     int i, k;
 
-    if (!srv)
-        return 1;
     /* settings first: the boards below are bound with them */
     for (i = 1; i < argc; ++i) {
         if (!is_setting(argv[i]))
@@ -233,6 +230,17 @@ int main(int argc, char **argv)
     } else {
         board_server_run(srv, &stop_flag);
     }
-    board_server_free(srv);
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    board_server *srv = board_server_new();
+    int code;
+
+    if (!srv)
+        return 1;
+    code = run(srv, argc, argv);
+    board_server_free(srv);
+    return code;
 }
