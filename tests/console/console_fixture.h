@@ -31,6 +31,8 @@ struct WidgetTestAccess {
     static const QList<QNetworkInterface> &snapshot(Widget &w) { return w.iface_snapshot; }
     static const QNetworkInterface &multicast_iface(Widget &w) { return w.multicast_iface; }
     static int dev_count(Widget &w) { return w.dev_count; }
+    static const QMap<quint64, hv_param> &device_map(Widget &w) { return w.device_map; }
+    static const hv_param &current_param(Widget &w) { return w.current_param; }
 };
 using WA = WidgetTestAccess;
 

@@ -1,0 +1,171 @@
+// Shared by the console's end-to-end tests: a window in the test namespace,
+// boards (the hv_board process) in the peer namespace that answer its
+// multicast requests, what the boards received, and what the console wrote
+// to Qt's debug output.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "console_fixture.h"
+#include "multicast_protocol.h"
+
+inline QString env(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+// A request as a board receives it: command and the masked status 0.
+inline QByteArray request_head(int command)
+{
+    QByteArray head(2, '\0');
+    head[0] = char(command);
+    head[1] = char(quint8(HV_STATUS_MASK));
+    return head;
+}
+
+inline QByteArray record_bytes(const hv_param &p)
+{
+    return QByteArray(reinterpret_cast<const char *>(&p), int(sizeof p));
+}
+
+inline quint64 board_key(const char *address, quint32 sn)
+{
+    return (quint64(ipv4(address)) << 32) | sn;
+}
+
+// The hv_board process in the peer namespace, listening to the group on the
+// peer's interface; stopped when the object goes.
+class Boards
+{
+public:
+    struct Received {
+        QString board; // the board's own address
+        QString from;  // sender address:port
+        QByteArray bytes;
+    };
+
+    ~Boards() { stop(); }
+
+    // args: the boards and knobs of hv_board (--board ADDR/SN, --boards ...).
+    bool start(const QStringList &args)
+    {
+        if (!dir_.isValid())
+            return false;
+        record_ = dir_.filePath(QStringLiteral("record"));
+        const QString ready = dir_.filePath(QStringLiteral("ready"));
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral("ip"),
+                       QStringList{QStringLiteral("netns"), QStringLiteral("exec"), env("NS_PEER"),
+                                   QStringLiteral(HV_BOARD_EXE), QStringLiteral("--multicast"),
+                                   env("IF_PEER"), QStringLiteral("--record"), record_,
+                                   QStringLiteral("--ready"), ready}
+                           + args);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(ready)) {
+            if (process_.state() == QProcess::NotRunning || waited.elapsed() > 10000)
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    // Every datagram the boards received, in order; a group request shows
+    // once per board that got it.
+    QList<Received> received() const
+    {
+        QList<Received> all;
+        QFile file(record_);
+        if (!file.open(QIODevice::ReadOnly))
+            return all;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 4)
+                all.append({QString::fromLatin1(f[0]), QString::fromLatin1(f[1]),
+                            QByteArray::fromHex(f[3])});
+        }
+        return all;
+    }
+
+    QList<QByteArray> received_by(const QString &board) const
+    {
+        QList<QByteArray> bytes;
+        for (const Received &r : received())
+            if (r.board == board)
+                bytes << r.bytes;
+        return bytes;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString record_;
+    QProcess process_;
+};
+
+// Qt's debug output while the object lives (what the console reports there).
+class DebugCapture
+{
+public:
+    DebugCapture()
+    {
+        current = this;
+        previous_ = qInstallMessageHandler(&DebugCapture::handle);
+    }
+    ~DebugCapture()
+    {
+        qInstallMessageHandler(previous_);
+        current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (current && type == QtDebugMsg)
+            current->lines << text;
+        if (current && current->previous_)
+            current->previous_(type, context, text);
+    }
+    static inline DebugCapture *current = nullptr;
+    QtMessageHandler previous_;
+};
+
+inline QStringList item_texts(Widget &w)
+{
+    QStringList texts;
+    const QListWidget *list = WA::ui(w)->listWidget_device;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+inline quint64 item_key(Widget &w, int row)
+{
+    return WA::ui(w)->listWidget_device->item(row)->data(Qt::UserRole).toULongLong();
+}
+
+// The prefix of the log lines of answers to the multicast twins.
+inline QString multicast_prefix()
+{
+    return QStringLiteral("interface:%1 multicast ").arg(env("IF_TEST"));
+}
+
+// A window on the namespace's one address, checked to be the current entry.
+inline void check_network_entry(Widget &w)
+{
+    QVERIFY(WA::ui(w)->comboBox_device->currentData(TransportRole).toInt() == HV_TRANSPORT_UDP);
+    QCOMPARE(WA::ui(w)->comboBox_device->currentText(), env("ADDR_TEST"));
+}
