@@ -26,6 +26,15 @@ inline QByteArray request_head(int command)
     return head;
 }
 
+// A frame as a board sends it: command, status under the mask, payload.
+inline QByteArray frame(int command, int status, const QByteArray &payload = QByteArray())
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(command);
+    bytes[1] = char(quint8(status ^ HV_STATUS_MASK));
+    return bytes + payload;
+}
+
 inline QByteArray record_bytes(const hv_param &p)
 {
     return QByteArray(reinterpret_cast<const char *>(&p), int(sizeof p));
@@ -168,4 +177,24 @@ inline void check_network_entry(Widget &w)
 {
     QVERIFY(WA::ui(w)->comboBox_device->currentData(TransportRole).toInt() == HV_TRANSPORT_UDP);
     QCOMPARE(WA::ui(w)->comboBox_device->currentText(), env("ADDR_TEST"));
+}
+
+// The log text of the datagram that deliver() sends last.
+inline QString delivered_line()
+{
+    return QStringLiteral("relay momentary success");
+}
+
+// Sends each datagram from the test side's address to the console's port,
+// then a relay answer that the console logs, and waits for its line: all
+// datagrams before it have been handled by then.
+inline void deliver(Widget &w, const QList<QByteArray> &datagrams)
+{
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(env("ADDR_TEST")), 0));
+    const QHostAddress console(env("ADDR_TEST"));
+    const QByteArray last = frame(HV_CMD_RELAY, 0, QByteArray::fromHex("0803ff"));
+    for (const QByteArray &d : datagrams + QList<QByteArray>{last})
+        QCOMPARE(sender.writeDatagram(d, console, HV_PORT), qint64(d.size()));
+    QTRY_VERIFY(!log_texts(w).isEmpty() && log_texts(w).last() == delivered_line());
 }
