@@ -12,6 +12,8 @@
 #include <QUdpSocket>
 #include <cstring>
 
+#include "param_form.h"
+
 QString version_text()
 {
     return QStringLiteral("V%1.%2").arg(2).arg(0);
@@ -30,24 +32,18 @@ static void append_entry(QComboBox *box, QStandardItem *item)
 static QStandardItem *board_entry(const hv_dev_entry &entry)
 {
     // The name field may lack its NUL: never read past it.
-    const int length = int(qstrnlen(entry.name, sizeof entry.name));
-    auto *item = new QStandardItem(QString::fromUtf8(entry.name, length));
+    auto *item = new QStandardItem(param_form::text_from_board(entry.name, sizeof entry.name));
     item->setData(int(entry.transport), TransportRole);
     return item;
 }
 
 static QStandardItem *network_entry(const LocalInterface &address)
 {
-    const quint32 ip = address.ip;
-    auto *item = new QStandardItem(QStringLiteral("%1.%2.%3.%4")
-                                       .arg(ip >> 24)
-                                       .arg((ip >> 16) & 0xFF)
-                                       .arg((ip >> 8) & 0xFF)
-                                       .arg(ip & 0xFF));
+    auto *item = new QStandardItem(param_form::ipv4_text(address.ip));
     item->setData(int(HV_TRANSPORT_UDP), TransportRole);
     item->setData(quint32(address.netmask), NetmaskRole);
     item->setData(quint32(address.iface_index), IfacePosRole);
-    item->setData(quint32(ip), AddressRole);
+    item->setData(quint32(address.ip), AddressRole);
     return item;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include "param_form.h"
+
 void Widget::log_line(const QString &text)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd-hh:mm:ss.zzz"));
@@ -17,8 +19,8 @@ void Widget::log_line(const QString &text)
 int Widget::open_selected()
 {
     const int transport = ui->comboBox_device->currentData(TransportRole).toInt();
-    // The library takes Latin-1 names; toLatin1 turns what it cannot hold into '?'.
-    const QByteArray name = ui->comboBox_device->currentText().toLatin1();
+    // The library takes Latin-1 names; what Latin-1 cannot hold becomes '?'.
+    const QByteArray name = param_form::text_to_board(ui->comboBox_device->currentText());
     const int handle = hv_open(transport, name.constData());
     log_line(handle == -1 ? tr("open hid fail") : tr("open hid success"));
     return handle;

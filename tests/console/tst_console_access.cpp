@@ -139,6 +139,30 @@ private slots:
         QCOMPARE(serial ? fake_serial_is_open(id) : fake_hid_open_handles(), 0);
     }
 
+    // The window's part of the Config tab: a malformed MAC text is logged.
+    void params_in_the_form()
+    {
+        Widget w;
+        hv_param param;
+        std::memset(&param, 0, sizeof param);
+        param.sn = 10001;
+        param.relay_count = 2;
+        param.relay_status = 0x2;
+        w.show_params(param);
+        QCOMPARE(WA::ui(w)->label_sn->text(), QStringLiteral("10001"));
+        QVERIFY(!WA::ui(w)->checkBox_relay_0->isChecked());
+        QVERIFY(WA::ui(w)->checkBox_relay_1->isChecked());
+
+        WA::ui(w)->lineEdit_mac->setText(QStringLiteral("aa:bb:cc:dd:ee"));
+        QCOMPARE(w.form_to_record(param), -7);
+        QCOMPARE(log_texts(w), QStringList{"mac format error"});
+
+        WA::ui(w)->lineEdit_mac->setText(QStringLiteral("aa:bb:cc:dd:ee:ff"));
+        QCOMPARE(w.form_to_record(param), 0);
+        QCOMPARE(param.mac[5], quint8(0xFF));
+        QCOMPARE(log_texts(w), QStringList{"mac format error"});
+    }
+
     void open_and_close_by_hand()
     {
         board_model *b = fakes.board(10001);
