@@ -72,7 +72,7 @@ constexpr int language_count = 13;
 int initial_language(QTranslator *translator);
 
 /* Replaces the installed translation by row index's and sets the layout
- * direction. Always 0. index must be 0..12. */
+ * direction. Always 0; an index outside 0..12 changes nothing. */
 int load_language(QTranslator *translator, int index);
 
 /* The 13 display names, in index order; never translated. */

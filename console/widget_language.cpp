@@ -64,6 +64,8 @@ int initial_language(QTranslator *translator)
 
 int load_language(QTranslator *translator, int index)
 {
+    if (index < 0 || index >= language_count)
+        return 0; // no such row: keep the language as it is
     QCoreApplication::removeTranslator(translator);
     apply(translator, index);
     return 0;

@@ -10,7 +10,8 @@ interface:
 programs offscreen with the idle probe preloaded; the time is from the spawn
 to the first idle moment of the event loop after the window was painted, the
 memory the peak resident set (VmHWM) at that moment. Prints medians and the
-ratios Varnholt / floor.
+ratios Varnholt / floor. The "form only" row (the console's form on a plain
+window, nothing else) shows how much of that the form itself takes.
 """
 import os
 import statistics
@@ -42,6 +43,7 @@ def main():
         sys.exit("run me through tests/netns/netns_run.sh")
     programs = {
         "floor": os.path.join(build, "bench/console/bench_empty_window"),
+        "form only": os.path.join(build, "bench/console/bench_form_only"),
         "Varnholt": os.path.join(build, "console/Varnholt"),
     }
     probe = os.path.join(build, "bench/console/libbench_idle_probe.so")
@@ -58,7 +60,7 @@ def main():
         t = statistics.median(s[0] for s in samples) * 1000
         m = statistics.median(s[1] for s in samples)
         med[name] = (t, m)
-        print(f"{name:9s} start-up {t:7.1f} ms   peak RSS {m:7.0f} KiB   ({rounds} rounds, medians)")
+        print(f"{name:10s} start-up {t:7.1f} ms   peak RSS {m:7.0f} KiB   ({rounds} rounds, medians)")
     print(f"ratio     time {med['Varnholt'][0] / med['floor'][0]:.2f}x (goal 1.5x)   "
           f"memory {med['Varnholt'][1] / med['floor'][1]:.2f}x (goal 1.3x)")
 

@@ -147,6 +147,12 @@ private slots:
         QCOMPARE(load_language(translator, 10), 0);
         QCOMPARE(w.tr("Language"), QStringLiteral("Language"));
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(load_language(translator, 2), 0);
+        for (int beyond : {language_count, -1}) { // no such row: nothing changes
+            QCOMPARE(load_language(translator, beyond), 0);
+            QCOMPARE(w.tr("Language"), QStringLiteral("لغة"));
+            QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        }
     }
 };
 
