@@ -22,6 +22,7 @@
 #include <QNetworkInterface>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 
@@ -78,6 +79,9 @@ int load_language(QTranslator *translator, int index);
 /* The 13 display names, in index order; never translated. */
 QStringList language_names();
 
+/* "yyyy:MM:dd-hh:mm:ss.zzz <text>" with the local time now: a log line. */
+QString stamped_log_line(const QString &text);
+
 /* "V2.0", the console's version as the window shows it. */
 QString version_text();
 
@@ -92,6 +96,10 @@ public:
     /* Appends "yyyy:MM:dd-hh:mm:ss.zzz <text>" (local time) to the log pane;
      * text is already translated. */
     void log_line(const QString &text);
+
+    /* Appends lines made by stamped_log_line, each as a paragraph of its
+     * own, in one go (as log_line would one by one, only faster). */
+    void append_log_lines(const QStringList &lines);
 
     /* Opens the board of the device box's current entry (transport 0 or 1)
      * by its name and logs the outcome. The handle, or -1. */
@@ -143,8 +151,13 @@ private:
     hv_param selected_record() const;
     /* Sends one request to the boards' group through udp_socket. */
     void send_to_group(const QByteArray &frame);
-    /* One datagram that reached udp_socket, whoever sent it. */
-    void handle_datagram(const char *data, qint64 size, const QHostAddress &sender, quint16 port);
+    /* One datagram that reached udp_socket, whoever sent it. Its log line,
+     * if any, goes to `log` (stamped now) for append_log_lines, and a record
+     * to show in the Config tab to `shown` for show_in_turn. */
+    void handle_datagram(const char *data, qint64 size, const QHostAddress &sender, quint16 port,
+                         QStringList &log, QVector<hv_param> &shown);
+    /* Leaves the form as show_params on each record in turn would. */
+    void show_in_turn(const QVector<hv_param> &records);
     /* Sends a relay command to the board of the device box's current entry. */
     void send_relay(const hv_relay_cmd &command);
     /* All On and All Off. */

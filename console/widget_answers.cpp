@@ -15,6 +15,7 @@
 
 #include "datagram_reader.h"
 #include "multicast_protocol.h"
+#include "param_form.h"
 
 namespace {
 
@@ -27,14 +28,42 @@ quint64 board_key(quint32 address, quint32 sn)
 
 void Widget::on_udp_multicast_ready_read()
 {
-    read_pending_datagrams(*udp_socket, [this](const char *data, qint64 size,
-                                               const QHostAddress &sender, quint16 port) {
-        handle_datagram(data, size, sender, port);
+    // A search brings an answer from every board at once. The window is not
+    // redrawn before this slot returns, so the form and the log pane only
+    // have to end as if each answer had been shown and logged in turn: the
+    // pane takes all lines in one append (each stamped when its answer was
+    // handled), and the form shows only what would remain of each record.
+    QStringList log;
+    QVector<hv_param> shown;
+    read_pending_datagrams(*udp_socket, [&](const char *data, qint64 size,
+                                            const QHostAddress &sender, quint16 port) {
+        handle_datagram(data, size, sender, port, log, shown);
     });
+    show_in_turn(shown);
+    append_log_lines(log);
+}
+
+void Widget::show_in_turn(const QVector<hv_param> &records)
+{
+    // show_params sets every field of the form but the key and relay boxes
+    // at and above the record's relay bound, which keep what they showed. A
+    // record leaves a trace only when it is the last one, or when its bound
+    // is above the bounds of all records after it.
+    QVector<int> traced;
+    int covered = -1;
+    for (int i = records.size() - 1; i >= 0; --i) {
+        const int bound = int(qMin<unsigned>(records[i].relay_count, param_form::MaxRelays));
+        if (bound > covered) {
+            traced.prepend(i);
+            covered = bound;
+        }
+    }
+    for (int i : qAsConst(traced))
+        show_params(records[i]);
 }
 
 void Widget::handle_datagram(const char *data, qint64 size, const QHostAddress &sender,
-                             quint16 port)
+                             quint16 port, QStringList &log, QVector<hv_param> &shown)
 {
     qDebug() << "recv " << sender << ":" << port << ":" << size;
     const multicast::Answer answer = multicast::read_answer(data, size);
@@ -50,10 +79,10 @@ void Widget::handle_datagram(const char *data, qint64 size, const QHostAddress &
 
     switch (answer.kind) {
     case multicast::AnswerKind::Parameters: {
-        log_line(prefix + tr("r param success"));
+        log << stamped_log_line(prefix + tr("r param success"));
         current_param = answer.param;
         const quint64 key = board_key(address, current_param.sn);
-        show_params(current_param);
+        shown << current_param;
         const bool known = device_map.contains(key);
         device_map.insert(key, current_param);
         if (!known) {
@@ -68,11 +97,11 @@ void Widget::handle_datagram(const char *data, qint64 size, const QHostAddress &
         // The payload holds nothing of the record: what was written is the
         // record that Write Config sent, still in current_param.
         device_map.insert(board_key(address, current_param.sn), current_param);
-        log_line(prefix + tr("w param success"));
+        log << stamped_log_line(prefix + tr("w param success"));
         break;
     case multicast::AnswerKind::Relay: {
         const char *text = multicast::relay_kind_text(answer.relay_kind);
-        log_line(prefix + (text ? tr(text) : QString()));
+        log << stamped_log_line(prefix + (text ? tr(text) : QString()));
         break;
     }
     case multicast::AnswerKind::Ignored:

@@ -10,10 +10,32 @@
 
 #include "param_form.h"
 
+QString stamped_log_line(const QString &text)
+{
+    // Turning the time into local time is slow (the time zone is looked up
+    // each time), and a burst of answers logs many lines within the same
+    // millisecond: those share one stamp. GUI thread only.
+    static qint64 last_ms = -1;
+    static QString last_stamp;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != last_ms) {
+        last_stamp = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("yyyy:MM:dd-hh:mm:ss.zzz"));
+        last_ms = now;
+    }
+    return last_stamp + QLatin1Char(' ') + text;
+}
+
 void Widget::log_line(const QString &text)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd-hh:mm:ss.zzz"));
-    ui->plainTextEdit_result->appendPlainText(stamp + QLatin1Char(' ') + text);
+    ui->plainTextEdit_result->appendPlainText(stamped_log_line(text));
+}
+
+void Widget::append_log_lines(const QStringList &lines)
+{
+    // One append for all: the pane lays its text out once, not per line.
+    // Each line is still a paragraph of its own.
+    if (!lines.isEmpty())
+        ui->plainTextEdit_result->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
 int Widget::open_selected()

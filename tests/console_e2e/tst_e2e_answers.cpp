@@ -150,6 +150,43 @@ private slots:
         QCOMPARE(WA::device_map(w).first().keep_alive, quint8(20));
     }
 
+    // Answers that come together leave the form as showing each in turn
+    // would: a record with fewer relays leaves the boxes above its relay
+    // count as the records before it set them.
+    void answers_together_leave_the_form_as_one_by_one()
+    {
+        Widget w;
+        Ui::Widget *ui = WA::ui(w);
+        QList<QByteArray> answers;
+        const struct {
+            quint32 sn;
+            quint8 relays;
+            quint32 status;
+            quint8 key;
+        } boards[] = {{1, 8, 0xFF, 2}, {2, 5, 0x00, 1}, {3, 2, 0x01, 0}};
+        for (const auto &b : boards) {
+            hv_param p = record(b.sn);
+            p.relay_count = b.relays;
+            p.relay_status = b.status;
+            std::memset(p.key_type, b.key, sizeof p.key_type);
+            answers << frame(HV_CMD_R_PARAM_MCAST, 0, record_bytes(p));
+        }
+        deliver(w, answers);
+
+        QCOMPARE(item_texts(w).size(), 3);
+        QCOMPARE(ui->label_sn->text(), QStringLiteral("3"));
+        const QList<bool> ticked = {true, false, false, false, false, true, true, true};
+        const QList<int> keys = {0, 0, 1, 1, 1, 2, 2, 2};
+        const QList<QComboBox *> key_boxes = {ui->comboBox_key0_type, ui->comboBox_key1_type,
+                                              ui->comboBox_key2_type, ui->comboBox_key3_type,
+                                              ui->comboBox_key4_type, ui->comboBox_key5_type,
+                                              ui->comboBox_key6_type, ui->comboBox_key7_type};
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(WA::relay_boxes(w).value(i)->isChecked(), ticked[i]);
+            QCOMPARE(key_boxes[i]->currentIndex(), keys[i]);
+        }
+    }
+
     void selecting_a_board_shows_its_record()
     {
         Widget w;
