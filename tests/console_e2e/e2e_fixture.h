@@ -179,6 +179,44 @@ inline void check_network_entry(Widget &w)
     QCOMPARE(WA::ui(w)->comboBox_device->currentText(), env("ADDR_TEST"));
 }
 
+// Searches on the network entry until `count` boards are listed, then
+// empties the log. No row is selected.
+inline void search_all(Widget &w, int count)
+{
+    check_network_entry(w);
+    WA::ui(w)->pushButton_search->click();
+    QTRY_COMPARE(WA::ui(w)->listWidget_device->count(), count);
+    WA::ui(w)->plainTextEdit_result->clear();
+}
+
+// The same, and the board of `row` selected (which shows its record).
+inline void search_and_select(Widget &w, int row, int count)
+{
+    search_all(w, count);
+    WA::ui(w)->listWidget_device->setCurrentRow(row);
+    WA::ui(w)->plainTextEdit_result->clear();
+}
+
+inline QList<bool> box_states(Widget &w)
+{
+    QList<bool> states;
+    for (QCheckBox *box : WA::relay_boxes(w))
+        states << box->isChecked();
+    return states;
+}
+
+// Data rows for a request to a selected board in the interface's subnet
+// (row 0, 10.200.0.2: the command, no prefix) and outside it (row 1,
+// 10.99.0.5: its multicast twin, the prefix), with boards_net.sh.
+inline void subnet_rows(int command, int twin)
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("board in the subnet") << 0 << command << QString();
+    QTest::newRow("board outside it") << 1 << twin << multicast_prefix();
+}
+
 // The log text of the datagram that deliver() sends last.
 inline QString delivered_line()
 {

@@ -1,7 +1,8 @@
 // Read Config and Write Config over the network, for a selected board in
 // the interface's subnet (10.200.0.2: commands 0x03 and 0x04) and one
 // outside it (10.99.0.5, reached through a route: 0x05 and 0x06). Every
-// board on the group gets every request and answers it.
+// board on the group gets every request and answers it. Also the refusals
+// of every action that needs a selected board.
 #include "e2e_fixture.h"
 
 class ConfigTest : public QObject
@@ -12,15 +13,11 @@ class ConfigTest : public QObject
     const QStringList addresses = {"10.200.0.2", "10.99.0.5"};
     const QList<quint32> serials = {10001, 10002};
 
-    // Boards found and the one of `row` selected; log emptied.
+    // Both boards found and the one of `row` selected; log emptied.
     void search_and_select(Widget &w, int row)
     {
-        check_network_entry(w);
-        WA::ui(w)->pushButton_search->click();
-        QTRY_COMPARE(WA::ui(w)->listWidget_device->count(), 2);
+        ::search_and_select(w, row, 2);
         QCOMPARE(item_texts(w), (QStringList{"10.200.0.2:10001", "10.99.0.5:10002"}));
-        WA::ui(w)->listWidget_device->setCurrentRow(row);
-        WA::ui(w)->plainTextEdit_result->clear();
     }
 
     bool start(Boards &boards)
@@ -36,14 +33,7 @@ private slots:
     }
     void init() { fakes.reset(); }
 
-    void read_config_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("command");
-        QTest::addColumn<QString>("prefix");
-        QTest::newRow("board in the subnet") << 0 << int(HV_CMD_R_PARAM) << QString();
-        QTest::newRow("board outside it") << 1 << int(HV_CMD_R_PARAM_MCAST) << multicast_prefix();
-    }
+    void read_config_data() { subnet_rows(HV_CMD_R_PARAM, HV_CMD_R_PARAM_MCAST); }
     void read_config()
     {
         QFETCH(int, row);
@@ -68,14 +58,7 @@ private slots:
         QCOMPARE(WA::ui(w)->label_sn->text(), QStringLiteral("10002"));
     }
 
-    void write_config_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<int>("command");
-        QTest::addColumn<QString>("prefix");
-        QTest::newRow("board in the subnet") << 0 << int(HV_CMD_W_PARAM) << QString();
-        QTest::newRow("board outside it") << 1 << int(HV_CMD_W_PARAM_MCAST) << multicast_prefix();
-    }
+    void write_config_data() { subnet_rows(HV_CMD_W_PARAM, HV_CMD_W_PARAM_MCAST); }
     void write_config()
     {
         QFETCH(int, row);
@@ -154,6 +137,8 @@ private slots:
         QTest::newRow("no board found") << false << "no device";
         QTest::newRow("none selected") << true << "please select device";
     }
+    // Every action on a selected board: Read Config, Write Config and the
+    // four of the relay panel.
     void refused_without_a_selected_board()
     {
         QFETCH(bool, search);
@@ -161,17 +146,25 @@ private slots:
         Boards boards;
         QVERIFY(start(boards));
         Widget w;
-        if (search) {
-            WA::ui(w)->pushButton_search->click();
-            QTRY_COMPARE(WA::ui(w)->listWidget_device->count(), 2);
-            WA::ui(w)->plainTextEdit_result->clear();
-        }
-        WA::ui(w)->pushButton_r_param->click();
-        WA::ui(w)->pushButton_w_param->click();
+        if (search)
+            search_all(w, 2);
+        const QList<bool> before = box_states(w);
+        Ui::Widget *ui = WA::ui(w);
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->pushButton_r_param),
+                                        static_cast<QAbstractButton *>(ui->pushButton_w_param),
+                                        static_cast<QAbstractButton *>(ui->pushButton_relay),
+                                        static_cast<QAbstractButton *>(ui->pushButton_relay_all_on),
+                                        static_cast<QAbstractButton *>(ui->pushButton_relay_all_off),
+                                        static_cast<QAbstractButton *>(ui->checkBox_relay_3)})
+            button->click();
         QTest::qWait(300);
-        QCOMPARE(log_texts(w), (QStringList{line, line}));
+        QCOMPARE(log_texts(w), (QVector<QString>(6, line).toList()));
         for (const QString &board : addresses)
             QCOMPARE(boards.received_by(board).size(), search ? 1 : 0);
+        // Only the clicked box changed: it keeps what the click gave it.
+        QList<bool> expected = before;
+        expected[3] = !expected[3];
+        QCOMPARE(box_states(w), expected);
     }
 };
 

@@ -30,14 +30,6 @@ class LocalTest : public QObject
         return r ? QByteArray(reinterpret_cast<const char *>(r->bytes), r->len) : QByteArray();
     }
 
-    QList<bool> box_states(Widget &w)
-    {
-        QList<bool> states;
-        for (QCheckBox *box : WA::relay_boxes(w))
-            states << box->isChecked();
-        return states;
-    }
-
     // A board on entry 0 of the device box, USB HID or serial; `id` is the
     // fakes' id of its device or port.
     board_model *attach(bool serial, int &id, quint8 relay_count = 8)

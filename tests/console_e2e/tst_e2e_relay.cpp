@@ -16,15 +16,6 @@ class RelayTest : public QObject
         return boards.start({"--board", "10.200.0.2/10001", "--board", "10.99.0.5/10002"});
     }
 
-    void search_and_select(Widget &w, int row)
-    {
-        check_network_entry(w);
-        WA::ui(w)->pushButton_search->click();
-        QTRY_COMPARE(WA::ui(w)->listWidget_device->count(), 2);
-        WA::ui(w)->listWidget_device->setCurrentRow(row);
-        WA::ui(w)->plainTextEdit_result->clear();
-    }
-
     // What each board received last, once both have something new.
     static QList<QByteArray> last_received(const Boards &boards, const QStringList &addresses,
                                            int count)
@@ -35,14 +26,6 @@ class RelayTest : public QObject
             last << (got.size() == count ? got.last() : QByteArray("<") + QByteArray::number(got.size()));
         }
         return last;
-    }
-
-    QList<bool> box_states(Widget &w)
-    {
-        QList<bool> states;
-        for (QCheckBox *box : WA::relay_boxes(w))
-            states << box->isChecked();
-        return states;
     }
 
 private slots:
@@ -100,7 +83,7 @@ private slots:
         Boards boards;
         QVERIFY(start(boards));
         Widget w;
-        search_and_select(w, row);
+        search_and_select(w, row, 2);
         Ui::Widget *ui = WA::ui(w);
         ui->comboBox_command->setCurrentIndex(mode);
         ui->comboBox_relay->setCurrentIndex(relay);
@@ -119,23 +102,19 @@ private slots:
         QCOMPARE(box_states(w), boxes); // Run changes no box, nor does an answer
     }
 
-    void relay_boxes_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::newRow("in the subnet") << 0;
-        QTest::newRow("outside the subnet") << 1;
-    }
+    void relay_boxes_data() { subnet_rows(HV_CMD_RELAY, HV_CMD_RELAY_MCAST); }
     void relay_boxes()
     {
         QFETCH(int, row);
+        QFETCH(int, command);
+        QFETCH(QString, prefix);
         Boards boards;
         QVERIFY(start(boards));
         Widget w;
-        search_and_select(w, row);
+        search_and_select(w, row, 2);
         WA::ui(w)->lineEdit_relay_pwd->setText(QStringLiteral("4660"));
-        const QByteArray head = request_head(row == 0 ? HV_CMD_RELAY : HV_CMD_RELAY_MCAST);
-        const QString answer = (row == 0 ? QString() : multicast_prefix())
-                               + QStringLiteral("write relay success");
+        const QByteArray head = request_head(command);
+        const QString answer = prefix + QStringLiteral("write relay success");
         QCheckBox *box = WA::relay_boxes(w).value(7);
 
         box->click(); // ticks it
@@ -164,7 +143,7 @@ private slots:
         Boards boards;
         QVERIFY(start(boards));
         Widget w;
-        search_and_select(w, 0);
+        search_and_select(w, 0, 2);
         QCOMPARE(WA::device_map(w).value(item_key(w, 0)).relay_count, quint8(8));
         const QString answer = QStringLiteral("write relay success");
 
@@ -192,40 +171,6 @@ private slots:
         QCOMPARE(last_received(boards, addresses, 4), (QList<QByteArray>{frame, frame}));
     }
 
-    void refused_without_a_selected_board_data()
-    {
-        QTest::addColumn<bool>("search");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("no board found") << false << "no device";
-        QTest::newRow("none selected") << true << "please select device";
-    }
-    void refused_without_a_selected_board()
-    {
-        QFETCH(bool, search);
-        QFETCH(QString, line);
-        Boards boards;
-        QVERIFY(start(boards));
-        Widget w;
-        if (search) {
-            WA::ui(w)->pushButton_search->click();
-            QTRY_COMPARE(WA::ui(w)->listWidget_device->count(), 2);
-            WA::ui(w)->plainTextEdit_result->clear();
-        }
-        QCheckBox *box = WA::relay_boxes(w).value(3);
-        const QList<bool> before = box_states(w);
-        WA::ui(w)->pushButton_relay->click();
-        WA::ui(w)->pushButton_relay_all_on->click();
-        WA::ui(w)->pushButton_relay_all_off->click();
-        box->click();
-        QTest::qWait(300);
-        QCOMPARE(log_texts(w), (QVector<QString>(4, line).toList()));
-        for (const QString &board : addresses)
-            QCOMPARE(boards.received_by(board).size(), search ? 1 : 0);
-        // Only the clicked box changed: it keeps what the click gave it.
-        QList<bool> expected = before;
-        expected[3] = !expected[3];
-        QCOMPARE(box_states(w), expected);
-    }
 };
 
 QTEST_MAIN(RelayTest)
