@@ -1,7 +1,9 @@
 // Preloaded (LD_PRELOAD) into a Qt Widgets program by startup_bench.py: at
 // the first moment the event loop is about to wait after a top-level window
 // has been shown and painted, prints "idle <CLOCK_MONOTONIC seconds> <VmHWM
-// KiB>" on stdout and ends the process. The same probe runs in every program
+// KiB> <width> <height>" on stdout (the size of that window: its backing
+// store grows with it, so the floor is shown at the same size) and ends the
+// process. The same probe runs in every program
 // measured, so its own cost is the same for all of them.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -15,7 +17,7 @@
 
 namespace {
 
-bool painted = false;
+QWidget *painted = nullptr;
 
 long peak_rss_kib()
 {
@@ -35,7 +37,9 @@ void report()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("idle %ld.%09ld %ld\n", long(now.tv_sec), long(now.tv_nsec), peak_rss_kib());
+    const long kib = peak_rss_kib();
+    std::printf("idle %ld.%09ld %ld %d %d\n", long(now.tv_sec), long(now.tv_nsec), kib,
+                painted->width(), painted->height());
     std::fflush(stdout);
     _exit(0);
 }
@@ -48,7 +52,7 @@ public:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->isWindow())
-            painted = true;
+            painted = static_cast<QWidget *>(watched);
         return false;
     }
 };
