@@ -138,8 +138,10 @@ int hv_dev_list(hv_dev_entry *list)
 
         if (s->listed_transport != HV_TRANSPORT_SERIAL && s->listed_transport != HV_TRANSPORT_HID)
             continue;
-        memcpy(list[k].name, s->name, HV_NAME_LEN);
-        list[k].transport = s->listed_transport;
+        /* listed slots have no gaps, so entry `count` is slot k; counting
+         * keeps the write inside the caller's 31 entries regardless */
+        memcpy(list[count].name, s->name, HV_NAME_LEN);
+        list[count].transport = s->listed_transport;
         ++count;
     }
     return count;
@@ -158,36 +160,27 @@ static int find_free_named(const char *text)
     return -1;
 }
 
-static int slot_open_serial(const char *text)
+/* Serial port or USB HID board by its listed name: the first free slot of
+ * that name. */
+static int slot_open_named(int transport, const char *text)
 {
     int k = find_free_named(text);
     hv_slot *s;
+    int opened;
 
     if (k < 0)
         return -1;
     s = &hv_table.slots[k];
     s->open_index = k;
-    s->open_transport = HV_TRANSPORT_SERIAL;
-    s->serial_port = serial_transport_open(text);
-    if (!s->serial_port) {
-        slot_close(k);
-        return -1;
+    s->open_transport = transport;
+    if (transport == HV_TRANSPORT_SERIAL) {
+        s->serial_port = serial_transport_open(text);
+        opened = s->serial_port != NULL;
+    } else {
+        s->hid_handle = hid_transport_open(s->path);
+        opened = s->hid_handle != NULL;
     }
-    return k;
-}
-
-static int slot_open_hid(const char *text)
-{
-    int k = find_free_named(text);
-    hv_slot *s;
-
-    if (k < 0)
-        return -1;
-    s = &hv_table.slots[k];
-    s->open_index = k;
-    s->open_transport = HV_TRANSPORT_HID;
-    s->hid_handle = hid_transport_open(s->path);
-    if (!s->hid_handle) {
+    if (!opened) {
         slot_close(k);
         return -1;
     }
@@ -282,8 +275,8 @@ int hv_open(int transport, const char *text)
     if (!text)
         return HV_ERR_FAIL;
     switch (transport) {
-    case HV_TRANSPORT_SERIAL: k = slot_open_serial(text); break;
-    case HV_TRANSPORT_HID: k = slot_open_hid(text); break;
+    case HV_TRANSPORT_SERIAL:
+    case HV_TRANSPORT_HID: k = slot_open_named(transport, text); break;
     case HV_TRANSPORT_UDP: k = slot_open_udp(text); break;
     default: return HV_ERR_FAIL;
     }

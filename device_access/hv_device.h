@@ -188,26 +188,30 @@ int hv_dev_list(hv_dev_entry *list);
 
 /* Opens a board. transport HV_TRANSPORT_SERIAL or HV_TRANSPORT_HID: text is
  * the listed name. HV_TRANSPORT_UDP: text is
- * "local.ip.a.b:board.ip.a.b:third.ip.a.b". Sends the open probe.
+ * "local.ip.a.b:board.ip.a.b:third.ip.a.b", twelve numbers of 0-255 (any
+ * other text is refused); the socket is bound to the local address, port
+ * HV_PORT. Sends the open probe.
  * Result: the handle (0..47), HV_ERR_FAIL on any failure. */
 int hv_open(int transport, const char *text);
 
 /* Sends the close frame (its answer is ignored) and closes. Always 0. */
 int hv_close(int handle);
 
-/* Reads the information record. 0, the board's status, or HV_ERR_INFO. */
+/* Reads the information record. 0, the board's status, or HV_ERR_INFO
+ * (also for a NULL info). */
 int hv_r_info(int handle, hv_info *info);
 
 /* Reads the parameter block. 0, the board's status, a short answer's
  * length (< 362), HV_ERR_FAIL, HV_ERR_NO_ANSWER or HV_ERR_NOT_OPEN.
- * param is written only on success. */
+ * param is written only on success. A NULL param: HV_ERR_FAIL. */
 int hv_r_param(int handle, hv_param *param);
 
-/* Writes record bytes 16..359. 0, status, 1 (short answer), or a negative code. */
+/* Writes record bytes 16..359. 0, status, 1 (short answer), or a negative
+ * code (HV_ERR_FAIL also for a NULL param). */
 int hv_w_param(int handle, const hv_param *param);
 
 /* Sends a relay command. 0, status, 1 (short answer), a negative code,
- * or HV_ERR_MODE for a mode above 3 (nothing sent). */
+ * or HV_ERR_MODE for a mode above 3 (nothing sent). A NULL cmd: HV_ERR_FAIL. */
 int hv_relay(int handle, const hv_relay_cmd *cmd);
 
 #ifdef __cplusplus

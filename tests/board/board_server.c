@@ -1,6 +1,7 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include "board_server.h"
+#include "board_multicast.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -21,12 +22,16 @@ typedef struct server_board {
     int owned;
     uint32_t ip;
     int fd; /* bound to ip:port; answers leave from here */
+    int ifindex; /* interface that carries ip, 0 when none does */
 } server_board;
 
-/* A socket that receives requests. board >= 0: for that board alone. */
+/* A socket that receives requests. board >= 0: for that board alone;
+ * board < 0: for every board on interface ifindex (a group listener). */
 typedef struct listener {
     int fd;
     int board;
+    int ifindex;
+    int owned; /* closed with the server (group listeners) */
 } listener;
 
 typedef struct pending {
@@ -85,6 +90,9 @@ void board_server_free(board_server *srv)
     if (!srv)
         return;
     board_server_stop(srv);
+    for (i = 0; i < srv->listener_count; ++i)
+        if (srv->listeners[i].owned)
+            close(srv->listeners[i].fd);
     for (i = 0; i < srv->board_count; ++i) {
         close(srv->boards[i].fd);
         if (srv->boards[i].owned)
@@ -128,8 +136,11 @@ int board_server_add(board_server *srv, uint32_t ip, uint16_t port, board_model 
     b->model = model;
     b->ip = ip;
     b->fd = fd;
+    b->ifindex = board_address_ifindex(ip);
     srv->listeners[srv->listener_count].fd = fd;
     srv->listeners[srv->listener_count].board = srv->board_count;
+    srv->listeners[srv->listener_count].ifindex = b->ifindex;
+    srv->listeners[srv->listener_count].owned = 0;
     ++srv->listener_count;
     return srv->board_count++;
 }
@@ -142,6 +153,18 @@ board_model *board_server_model(board_server *srv, int index)
 int board_server_count(const board_server *srv)
 {
     return srv->board_count;
+}
+
+int board_server_listen(board_server *srv, int fd, int ifindex)
+{
+    if (srv->listener_count == BOARD_SERVER_MAX)
+        return -1;
+    srv->listeners[srv->listener_count].fd = fd;
+    srv->listeners[srv->listener_count].board = -1;
+    srv->listeners[srv->listener_count].ifindex = ifindex;
+    srv->listeners[srv->listener_count].owned = 1;
+    ++srv->listener_count;
+    return 0;
 }
 
 int board_server_record(board_server *srv, const char *path)
@@ -221,8 +244,17 @@ static int serve_listener(board_server *srv, const listener *l)
 
     if (n < 0)
         return 0;
-    if (l->board >= 0)
+    if (l->board >= 0) {
         serve_board(srv, l->board, &from, req, (int)n);
+    } else {
+        /* a group request: every board on the interface answers it, each
+         * from its own address */
+        int i;
+
+        for (i = 0; i < srv->board_count; ++i)
+            if (srv->boards[i].ifindex == l->ifindex)
+                serve_board(srv, i, &from, req, (int)n);
+    }
     return 1;
 }
 

@@ -9,11 +9,11 @@
  *     address; answers always leave from this socket, so the sender address
  *     a client sees is the board's own;
  *   - a listener: a socket that receives requests and the boards that get
- *     them. Today each board's own socket is its one unicast listener.
- *     Multicast fits in as another listener kind: a socket bound to the
- *     group's port with membership of 224.0.2.11 on one interface, whose
- *     requests go to every board on that interface, each answering the
- *     sender from its own socket (see serve_listener in board_server.c).
+ *     them. Each board's own socket is its unicast listener. A group
+ *     listener (board_multicast.h) is a socket bound to the group's port
+ *     with membership of 224.0.2.11 on one interface, whose requests go to
+ *     every board on that interface, each answering the sender from its own
+ *     socket; the record then has one line per board that got it.
  *
  * Knobs are the board_model's; change them between board_server_lock() and
  * board_server_unlock() while the server thread runs.
@@ -47,6 +47,11 @@ void board_server_free(board_server *srv);
 int board_server_add(board_server *srv, uint32_t ip, uint16_t port, board_model *model, uint32_t sn);
 board_model *board_server_model(board_server *srv, int index);
 int board_server_count(const board_server *srv);
+
+/* Hands `fd` (a bound socket; the server closes it) to the server: its
+ * requests go to every board whose address is on interface `ifindex`.
+ * 0, or -1 when the server is full. */
+int board_server_listen(board_server *srv, int fd, int ifindex);
 
 /* Appends a line per datagram received to `path`. 0, or -1. */
 int board_server_record(board_server *srv, const char *path);

@@ -7,6 +7,9 @@
  *                         number, default 1000 + its index)
  *   --boards FIRST COUNT  COUNT boards on FIRST, FIRST+1, ... (same SN rule)
  *   --port N              the boards' port (default 60000)
+ *   --multicast IFNAME    also listen to the group 224.0.2.11 on IFNAME: its
+ *                         requests go to every board whose address is on
+ *                         IFNAME (repeatable, one per interface)
  *   --status CMD=VALUE    knobs for every board; CMD a number (0x03) or "all"
  *   --len CMD=LENGTH
  *   --silent CMD
@@ -15,8 +18,8 @@
  *   --ready FILE          create FILE once every board's socket is bound
  *   --duration MS         exit after MS (default: until SIGTERM or SIGINT)
  *
- * Exit status: 0 after a stop, 1 when a board's address cannot be bound,
- * 2 on a usage error.
+ * Exit status: 0 after a stop, 1 when a board's address cannot be bound or
+ * the group cannot be joined, 2 on a usage error.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -26,6 +29,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "board_multicast.h"
 #include "board_server.h"
 
 #define KNOBS_MAX 64
@@ -47,8 +51,8 @@ static void on_signal(int sig)
 static int usage(const char *why)
 {
     fprintf(stderr, "hv_board: %s\nusage: hv_board [--port N] [--record FILE] [--ready FILE] "
-                    "[--duration MS] [--status CMD=V] [--len CMD=N] [--silent CMD] [--late CMD=MS] "
-                    "--board ADDR[/SN]... | --boards FIRST COUNT\n", why);
+                    "[--duration MS] [--multicast IFNAME] [--status CMD=V] [--len CMD=N] [--silent CMD] "
+                    "[--late CMD=MS] --board ADDR[/SN]... | --boards FIRST COUNT\n", why);
     return 2;
 }
 
@@ -119,7 +123,8 @@ static char knob_kind(const char *option)
 static int is_setting(const char *option)
 {
     return knob_kind(option) || strcmp(option, "--port") == 0 || strcmp(option, "--record") == 0
-           || strcmp(option, "--ready") == 0 || strcmp(option, "--duration") == 0;
+           || strcmp(option, "--ready") == 0 || strcmp(option, "--duration") == 0
+           || strcmp(option, "--multicast") == 0;
 }
 
 static int add_board(board_server *srv, uint32_t ip, int port, uint32_t sn)
@@ -137,9 +142,8 @@ static uint32_t next_sn(const board_server *srv)
     return 1000u + (uint32_t)board_server_count(srv);
 }
 
-int main(int argc, char **argv)
+static int run(board_server *srv, int argc, char **argv)
 {
-    board_server *srv = board_server_new();
     knob knobs[KNOBS_MAX];
     int knob_count = 0;
     const char *ready = NULL;
@@ -147,8 +151,6 @@ int main(int argc, char **argv)
     int port = HV_PORT;
     int i, k;
 
-    if (!srv)
-        return 1;
     /* settings first: the boards below are bound with them */
     for (i = 1; i < argc; ++i) {
         if (!is_setting(argv[i]))
@@ -164,6 +166,8 @@ int main(int argc, char **argv)
             ready = argv[i + 1];
         } else if (strcmp(argv[i], "--duration") == 0) {
             duration = atol(argv[i + 1]);
+        } else if (strcmp(argv[i], "--multicast") == 0) {
+            /* joined once the boards are bound, below */
         } else {
             if (knob_count == KNOBS_MAX || parse_knob(knob_kind(argv[i]), argv[i + 1], &knobs[knob_count]) != 0)
                 return usage("bad knob");
@@ -208,6 +212,15 @@ int main(int argc, char **argv)
     for (k = 0; k < board_server_count(srv); ++k)
         for (i = 0; i < knob_count; ++i)
             apply(board_server_model(srv, k), &knobs[i]);
+    for (i = 1; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "--multicast") != 0)
+            continue;
+        if (board_server_join(srv, argv[i + 1], (uint16_t)port) != 0) {
+            fprintf(stderr, "hv_board: cannot join %s on %s\n", BOARD_GROUP, argv[i + 1]);
+            return 1;
+        }
+        ++i;
+    }
 
     signal(SIGTERM, on_signal);
     signal(SIGINT, on_signal);
@@ -233,6 +246,17 @@ int main(int argc, char **argv)
     } else {
         board_server_run(srv, &stop_flag);
     }
-    board_server_free(srv);
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    board_server *srv = board_server_new();
+    int code;
+
+    if (!srv)
+        return 1;
+    code = run(srv, argc, argv);
+    board_server_free(srv);
+    return code;
 }

@@ -38,3 +38,22 @@ inline const Outcome kOutcomes[] = {
     {"relay 1 byte", HV_CMD_RELAY, 1, -1, 1},
     {"relay status", HV_CMD_RELAY, -1, 4, 4},
 };
+
+// Runs every outcome on handle h; set(o, on) applies (on) or resets (off)
+// the board's knobs for it.
+template <class SetKnobs> void check_outcomes(int h, SetKnobs set)
+{
+    for (const Outcome &o : kOutcomes) {
+        SCOPED_TRACE(o.name);
+        set(o, true);
+        EXPECT_EQ(run(h, o.command), o.expected);
+        set(o, false);
+    }
+}
+
+// The knobs of an outcome on a board model.
+inline void set_knobs(board_model *b, const Outcome &o, bool on)
+{
+    board_set_answer_len(b, o.command, on ? o.answer_len : -1);
+    board_set_status(b, o.command, on ? o.status : -1);
+}

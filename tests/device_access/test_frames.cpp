@@ -149,11 +149,11 @@ TEST_F(Frames, InformationAnswerIsLittleEndian)
     answer[19] = 0x80;
     hv_info info;
     hv_frame_unpack_info(answer, &info);
-    EXPECT_EQ(info.byte0, 0xAA);
-    EXPECT_EQ(info.byte1, 0xBB);
-    EXPECT_EQ(info.value0, 0x04030201u);
-    EXPECT_EQ(info.value1, 0u);
-    EXPECT_EQ(info.value3, 0x80000000u);
+    EXPECT_EQ(+info.byte0, 0xAA);
+    EXPECT_EQ(+info.byte1, 0xBB);
+    EXPECT_EQ(+info.value0, 0x04030201u);
+    EXPECT_EQ(+info.value1, 0u);
+    EXPECT_EQ(+info.value3, 0x80000000u);
 }
 
 // Byte 1 is XOR-ed with the mask both ways; no other byte is touched.

@@ -28,7 +28,7 @@ TEST_F(Hid, EveryCallSucceedsAgainstABoard)
     EXPECT_EQ(fake_hid_nonblocking(dev), 1);
     hv_info info;
     EXPECT_EQ(hv_r_info(h, &info), 0);
-    EXPECT_EQ(info.value0, 100u);
+    EXPECT_EQ(+info.value0, 100u);
     hv_param p;
     ASSERT_EQ(hv_r_param(h, &p), 0);
     EXPECT_EQ(p.sn, 100u);
@@ -51,20 +51,13 @@ TEST_F(Hid, ShortAnswersAndStatuses)
 {
     int h = open();
     ASSERT_EQ(h, 0);
-    for (const Outcome &o : kOutcomes) {
-        SCOPED_TRACE(o.name);
-        board_set_answer_len(b, o.command, o.answer_len);
-        board_set_status(b, o.command, o.status);
-        hv_param p;
-        std::memset(&p, 0x77, sizeof p);
-        EXPECT_EQ(run(h, o.command), o.expected);
-        if (o.command == HV_CMD_R_PARAM) {
-            EXPECT_EQ(hv_r_param(h, &p), o.expected);
-            EXPECT_EQ(p.sn, 0x77777777u) << "the record is left alone on failure";
-        }
-        board_set_answer_len(b, o.command, -1);
-        board_set_status(b, o.command, -1);
-    }
+    check_outcomes(h, [&](const Outcome &o, bool on) { set_knobs(b, o, on); });
+    // a failed read leaves the record alone
+    board_set_answer_len(b, HV_CMD_R_PARAM, 300);
+    hv_param p;
+    std::memset(&p, 0x77, sizeof p);
+    EXPECT_EQ(hv_r_param(h, &p), 300);
+    EXPECT_EQ(p.sn, 0x77777777u);
     hv_close(h);
 }
 

@@ -59,14 +59,7 @@ TEST_F(Serial, ShortAnswersAndStatuses)
 {
     int h = open();
     ASSERT_EQ(h, 0);
-    for (const Outcome &o : kOutcomes) {
-        SCOPED_TRACE(o.name);
-        board_set_answer_len(b, o.command, o.answer_len);
-        board_set_status(b, o.command, o.status);
-        EXPECT_EQ(run(h, o.command), o.expected);
-        board_set_answer_len(b, o.command, -1);
-        board_set_status(b, o.command, -1);
-    }
+    check_outcomes(h, [&](const Outcome &o, bool on) { set_knobs(b, o, on); });
     hv_close(h);
 }
 

@@ -153,6 +153,23 @@ TEST_F(SlotTable, BadHandles)
     EXPECT_EQ(b->request_count, before);
 }
 
+TEST_F(SlotTable, MissingRecordsAreRefusedWithoutAnExchange)
+{
+    board_model *b = board(1);
+    fake_serial_add("/dev/ttyS0", b);
+    hv_init();
+    int h = hv_open(HV_TRANSPORT_SERIAL, "/dev/ttyS0");
+    ASSERT_EQ(h, 0);
+    int before = b->request_count;
+    EXPECT_EQ(hv_r_info(h, nullptr), HV_ERR_INFO);
+    EXPECT_EQ(hv_r_param(h, nullptr), HV_ERR_FAIL);
+    EXPECT_EQ(hv_w_param(h, nullptr), HV_ERR_FAIL);
+    EXPECT_EQ(hv_relay(h, nullptr), HV_ERR_FAIL);
+    EXPECT_EQ(hv_dev_list(nullptr), 0);
+    EXPECT_EQ(b->request_count, before);
+    hv_close(h);
+}
+
 TEST_F(SlotTable, DeinitForgetsTheListAndInitListsAgain)
 {
     board_model *b = board(1);

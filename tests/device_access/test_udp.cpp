@@ -52,7 +52,7 @@ TEST_F(Udp, OpenReadWriteRelayClose)
     EXPECT_EQ(hv_relay(h, &cmd), 0);
     hv_info info;
     EXPECT_EQ(hv_r_info(h, &info), 0);
-    EXPECT_EQ(info.value0, 777u);
+    EXPECT_EQ(+info.value0, 777u);
     EXPECT_EQ(hv_close(h), 0);
 
     with_board([&] {
@@ -67,7 +67,7 @@ TEST_F(Udp, OpenReadWriteRelayClose)
 TEST_F(Udp, ProbeIsOneDatagramBetweenThePorts)
 {
     start_board(12);
-    std::string record = testing::TempDir() + "hv_udp_probe_record.txt";
+    std::string record = testing::TempDir() + "hv_udp_probe_" + std::to_string(getpid()) + ".txt";
     std::remove(record.c_str());
     ASSERT_EQ(board_server_record(server_, record.c_str()), 0);
     int h = open_board(12);
@@ -80,6 +80,7 @@ TEST_F(Udp, ProbeIsOneDatagramBetweenThePorts)
     std::snprintf(expected, sizeof expected, "127.0.12.2 127.0.12.1:%d 2 00%02x", HV_PORT, HV_STATUS_MASK);
     EXPECT_EQ(line, expected);
     EXPECT_FALSE(std::getline(in, line));
+    std::remove(record.c_str());
     hv_close(h);
 }
 
@@ -88,18 +89,7 @@ TEST_F(Udp, ShortAnswersAndStatuses)
     board_model *b = start_board(13);
     int h = open_board(13);
     ASSERT_GE(h, 0);
-    for (const Outcome &o : kOutcomes) {
-        SCOPED_TRACE(o.name);
-        with_board([&] {
-            board_set_answer_len(b, o.command, o.answer_len);
-            board_set_status(b, o.command, o.status);
-        });
-        EXPECT_EQ(run(h, o.command), o.expected);
-        with_board([&] {
-            board_set_answer_len(b, o.command, -1);
-            board_set_status(b, o.command, -1);
-        });
-    }
+    check_outcomes(h, [&](const Outcome &o, bool on) { with_board([&] { set_knobs(b, o, on); }); });
     hv_close(h);
 }
 
@@ -146,13 +136,13 @@ TEST_F(Udp, LateAnswerIsTakenByTheNextExchange)
     int h = open_board(16);
     ASSERT_GE(h, 0);
     with_board([&] {
-        board_set_late(b, HV_CMD_RELAY, 2200);
+        board_set_late(b, HV_CMD_RELAY, 2600);
         board_set_status(b, HV_CMD_RELAY, 42);
     });
     hv_relay_cmd c = relay_cmd(0);
     EXPECT_EQ(hv_relay(h, &c), HV_ERR_NO_ANSWER);
     with_board([&] {
-        board_set_late(b, HV_CMD_RELAY, 500); // its own answer comes after the late one
+        board_set_late(b, HV_CMD_RELAY, 1500); // its own answer comes after the late one
         board_set_status(b, HV_CMD_RELAY, -1);
     });
     EXPECT_EQ(hv_relay(h, &c), 42) << "the earlier answer was taken";
