@@ -35,7 +35,9 @@ while IFS=$'\t' read -r exe corpus; do
   start=$SECONDS
   "$exe" -runs="$runs" -seed=1 -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$work" "${seeds[@]}" 2>"$dir/$name.log" || {
-    tail -60 "$dir/$name.log" >&2
+    # the report from its first line on, or the end of the log
+    report=$(sed -n '/ERROR: \|check failed\|runtime error/,$p' "$dir/$name.log" | head -80)
+    if [ -n "$report" ]; then echo "$report" >&2; else tail -60 "$dir/$name.log" >&2; fi
     echo "$name failed; the input is in $artifacts/" >&2
     exit 1
   }
