@@ -6,11 +6,14 @@
 // failures of hidapi, libserialport or the socket layer.
 //
 // Besides what the sanitizers catch, every result is checked against what
-// the library may give for that call, records are checked to be written only
-// on success and then with the answer's bytes, read-only records to stay
-// unchanged, requests to carry the mask and their command's length, and
-// nothing (port, handle, list, socket, socket start-up) to be left over after
-// hv_deinit.
+// the library may give for that call and, where the fakes were not scripted
+// to fail the exchange, against the answer that reached the library (its
+// length and status); records are checked to be written only on success and
+// then with the answer's bytes, read-only records to stay unchanged, requests
+// to carry the mask and their command's length, and nothing (port, handle,
+// list, socket, socket start-up) to be left over after hv_deinit.
+// HV_FUZZ_TRACE=1 prints the steps of an input.
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -56,15 +59,20 @@ board_model udp_board;
 
 struct HidDev {
     int id;
+    board_model *board;
     bool ids_ok;
     int interface_number;
     size_t path_len;
+    int report_len = 0;
     bool present = true;
+    bool dirty = false; // scripted to fail exchanges
 };
 
 struct SerialDev {
     int id;
+    board_model *board;
     std::string name;
+    bool dirty = false; // scripted to fail exchanges, or cuts requests short
 };
 
 enum class AnswerMode { own, knobs, raw, silent };
@@ -84,6 +92,12 @@ public:
     }
 
 private:
+    struct Open {
+        int handle;
+        int transport;
+        int device; // index into hids_ or serials_, -1 for UDP
+    };
+
     // ---- devices --------------------------------------------------------
 
     board_model *pick_board()
@@ -113,7 +127,7 @@ private:
         int id = fake_hid_add(b, has_serial ? serial.c_str() : nullptr, iface);
         if (id < 0)
             return;
-        HidDev d{id, true, iface, std::strlen("/dev/fake-hidraw") + std::to_string(id).size()};
+        HidDev d{id, b, true, iface, std::strlen("/dev/fake-hidraw") + std::to_string(id).size()};
         uint8_t flags = in_.ConsumeIntegral<uint8_t>();
         if (flags & 0x01) {
             fake_hid_set_ids(id, HV_USB_VENDOR_ID ^ 1, HV_USB_PRODUCT_ID);
@@ -125,12 +139,16 @@ private:
             fake_hid_set_path(id, path.c_str());
             d.path_len = path.size();
         }
-        if (flags & 0x04)
-            fake_hid_set_report_len(id, in_.ConsumeIntegralInRange(1, 400));
+        if (flags & 0x04) {
+            d.report_len = in_.ConsumeIntegralInRange(1, 400);
+            fake_hid_set_report_len(id, d.report_len);
+        }
         if (flags & 0x08)
             fake_hid_fail_open(id, in_.ConsumeIntegralInRange(1, 3));
         if (flags & 0x10)
             fake_hid_fail_string(id, in_.ConsumeIntegralInRange(0, 3), in_.ConsumeIntegralInRange(1, 3));
+        TRACE("HID board %d, interface %d, path of %zu bytes, report length %d\n", id, iface, d.path_len,
+              d.report_len);
         hids_.push_back(d);
     }
 
@@ -142,11 +160,14 @@ private:
         int id = fake_serial_add(name.c_str(), b);
         if (id < 0)
             return;
+        SerialDev d{id, b, name};
         if (in_.ConsumeIntegral<uint8_t>() & 0x01) {
             fake_serial_set_write_limit(id, in_.ConsumeIntegralInRange(0, 10));
             truncating_ = true;
+            d.dirty = true;
         }
-        serials_.push_back(SerialDev{id, name});
+        TRACE("serial port %d \"%s\"%s\n", id, name.c_str(), d.dirty ? " (cuts requests)" : "");
+        serials_.push_back(d);
     }
 
     void add_devices()
@@ -166,12 +187,19 @@ private:
     // ---- listing --------------------------------------------------------
 
     // What hv_init must list: HID boards first, then the serial ports.
-    void expected_listing(int *hid, int *serial, std::vector<std::string> *serial_names) const
+    // listed_hids: the indices into hids_ of the boards in slots 0, 1, ...
+    void expected_listing(int *hid, int *serial, std::vector<std::string> *serial_names,
+                          std::vector<size_t> *listed_hids) const
     {
         *hid = 0;
-        for (const HidDev &d : hids_)
-            if (d.present && d.ids_ok && d.interface_number == 1 && d.path_len < kHidPathLen && *hid < HV_SLOT_COUNT)
+        listed_hids->clear();
+        for (size_t i = 0; i < hids_.size(); ++i) {
+            const HidDev &d = hids_[i];
+            if (d.present && d.ids_ok && d.interface_number == 1 && d.path_len < kHidPathLen && *hid < HV_SLOT_COUNT) {
                 ++*hid;
+                listed_hids->push_back(i);
+            }
+        }
         *serial = 0;
         serial_names->clear();
         if (list_fails_)
@@ -190,7 +218,7 @@ private:
     {
         int hid, serial;
         std::vector<std::string> serial_names;
-        expected_listing(&hid, &serial, &serial_names);
+        expected_listing(&hid, &serial, &serial_names, &slot_hid_);
         int r = hv_init();
         TRACE("hv_init() = %d (HID %d, serial %d)\n", r, hid, serial);
         list_fails_ = false; // the scripted failure was used up
@@ -254,6 +282,8 @@ private:
                 raw_[1] = HV_STATUS_MASK; // result 0, so the success paths are reached
         }
         len_knob_ = len;
+        status_knob_ = status;
+        raw_len_ = raw_len;
         TRACE("answers: mode %d status %d len %d raw_len %d\n", int(mode_), status, len, raw_len);
         for (board_model *b : all_boards()) {
             board_set_status(b, BOARD_ALL_COMMANDS, status);
@@ -296,8 +326,11 @@ private:
                 fake_hid_fail_string(pick(hids_).id, in_.ConsumeIntegralInRange(0, 3), times);
             break;
         case 2:
-            if (!hids_.empty())
-                fake_hid_fail_write(pick(hids_).id, times);
+            if (!hids_.empty()) {
+                HidDev &d = pick(hids_);
+                fake_hid_fail_write(d.id, times);
+                d.dirty = true;
+            }
             break;
         case 3:
             if (!hids_.empty()) {
@@ -308,8 +341,17 @@ private:
             break;
         default: {
             int step = serial_steps[in_.ConsumeIntegralInRange<size_t>(0, sizeof serial_steps / sizeof serial_steps[0] - 1)];
-            int port = serials_.empty() || in_.ConsumeBool() ? FAKE_ANY_PORT : pick(serials_).id;
-            fake_serial_fail(port, step, times);
+            // these fail exchanges; the others only opening a port
+            bool exchange = step == FAKE_SP_NEW_EVENT_SET || step == FAKE_SP_ADD_EVENTS || step == FAKE_SP_WAIT
+                            || step == FAKE_SP_READ || step == FAKE_SP_WRITE;
+            if (serials_.empty() || in_.ConsumeBool()) {
+                fake_serial_fail(FAKE_ANY_PORT, step, times);
+                serial_any_dirty_ |= exchange;
+            } else {
+                SerialDev &d = pick(serials_);
+                fake_serial_fail(d.id, step, times);
+                d.dirty |= exchange;
+            }
             break;
         }
         }
@@ -382,6 +424,32 @@ private:
 
     // ---- handles ------------------------------------------------------------
 
+    const Open *find_open(int h) const
+    {
+        for (const Open &o : open_)
+            if (o.handle == h)
+                return &o;
+        return nullptr;
+    }
+
+    // The fake device that an open handle reaches: a HID board by its slot's
+    // listed path, a serial port by name (the fakes give the first port of
+    // that name). -1 for UDP.
+    int device_behind(int transport, int slot, const std::string &text) const
+    {
+        if (transport == HV_TRANSPORT_HID) {
+            CHECK(size_t(slot) < slot_hid_.size(), "HID board opened in slot %d, which lists none", slot);
+            return int(slot_hid_[size_t(slot)]);
+        }
+        if (transport == HV_TRANSPORT_SERIAL) {
+            for (size_t i = 0; i < serials_.size(); ++i)
+                if (serials_[i].name == text.c_str()) // what hv_open saw
+                    return int(i);
+            CHECK(false, "serial port \"%s\" opened, which the fakes do not have", text.c_str());
+        }
+        return -1;
+    }
+
     bool is_open(int h) const
     {
         return std::any_of(open_.begin(), open_.end(), [h](const Open &o) { return o.handle == h; });
@@ -401,45 +469,114 @@ private:
         return transport_of(h) == HV_TRANSPORT_UDP && fake_sock_foreign_delivered() > 0;
     }
 
-    // What one exchange on a UDP handle must give a call that needs `need`
-    // answer bytes, from the datagram the socket layer handed over: the
-    // short answer's length, or the status (0 success); kNoAnswer when no
-    // answer came (the exchange gives -1 or -2).
-    static constexpr int kNoAnswer = -1000;
-    static int udp_expected(int need)
+    // What reached the library in the one exchange of a call: nothing, an
+    // answer shorter than the call needs (value: its length), or a whole one
+    // (value: its status). Unknown where the fakes were scripted to fail in
+    // ways not followed here.
+    enum class Outcome { unknown, none, short_answer, whole };
+    struct Expected {
+        Outcome outcome;
+        int value;
+    };
+
+    static Expected classify(int len, int status, int need)
     {
-        const std::vector<uint8_t> &d = fake_sock_last_delivered();
-        if (fake_sock_delivered_count() != 1 || fake_sock_foreign_delivered() > 0 || d.empty())
-            return kNoAnswer;
-        if (int(d.size()) < need)
-            return int(d.size());
-        return d[1] ^ HV_STATUS_MASK;
+        if (len <= 0)
+            return {Outcome::none, 0};
+        if (len < need)
+            return {Outcome::short_answer, len};
+        return {Outcome::whole, status};
     }
 
-    // Checks the result of a call on a UDP handle that passes the exchange's
-    // own result on.
-    void check_udp_result(int h, int need, int r, const char *call)
+    // From the datagram that the socket layer handed over.
+    static Expected udp_outcome(int need)
     {
-        if (transport_of(h) != HV_TRANSPORT_UDP)
-            return;
-        int want = udp_expected(need);
-        if (want == kNoAnswer)
-            CHECK(r == HV_ERR_FAIL || r == HV_ERR_NO_ANSWER, "%s gave %d without an answer", call, r);
-        else
-            CHECK(r == want, "%s gave %d, want %d", call, r, want);
+        const std::vector<uint8_t> &d = fake_sock_last_delivered();
+        if (fake_sock_delivered_count() != 1 || fake_sock_foreign_delivered() > 0)
+            return {Outcome::none, 0};
+        return classify(int(d.size()), d.size() >= 2 ? d[1] ^ HV_STATUS_MASK : 0, need);
+    }
+
+    static int answer_len(uint8_t command)
+    {
+        switch (command) {
+        case HV_CMD_INFO: return HV_ANSWER_LEN_INFO;
+        case HV_CMD_R_PARAM: return HV_ANSWER_LEN_PARAM;
+        case HV_CMD_RELAY: return HV_ANSWER_LEN_RELAY;
+        default: return HV_ANSWER_LEN_SHORT;
+        }
+    }
+
+    // From what the board behind the HID device or serial port answered:
+    // an input report cut to what was asked (padded or cut to the device's
+    // report length first), or the first bytes of the serial stream.
+    Expected expected(int h, uint8_t command, int need) const
+    {
+        const Open *o = find_open(h);
+        if (!o)
+            return {Outcome::unknown, 0};
+        if (o->transport == HV_TRANSPORT_UDP)
+            return udp_outcome(need);
+        const board_model *board;
+        int report_len = 0;
+        if (o->transport == HV_TRANSPORT_HID) {
+            const HidDev &d = hids_[o->device];
+            if (d.dirty || !d.present)
+                return {Outcome::unknown, 0};
+            board = d.board;
+            report_len = d.report_len;
+        } else {
+            const SerialDev &d = serials_[o->device];
+            if (d.dirty || serial_any_dirty_)
+                return {Outcome::unknown, 0};
+            board = d.board;
+        }
+        if (!board || mode_ == AnswerMode::silent)
+            return {Outcome::none, 0};
+        int len;
+        uint8_t wire_status; // 0 where a short answer was padded
+        if (mode_ == AnswerMode::raw) {
+            len = raw_len_;
+            wire_status = raw_[1];
+        } else {
+            len = len_knob_ >= 0 ? len_knob_ : answer_len(command);
+            wire_status = len >= 2 ? uint8_t((status_knob_ >= 0 ? status_knob_ : 0) ^ HV_STATUS_MASK) : 0;
+        }
+        if (report_len > 0)
+            len = report_len;
+        return classify(std::min(len, answer_len(command)), wire_status ^ HV_STATUS_MASK, need);
+    }
+
+    // Checks a result that passes the exchange's own result on against what
+    // reached the library.
+    void check_expected(int h, uint8_t command, int need, int r, const char *call)
+    {
+        Expected e = expected(h, command, need);
+        switch (e.outcome) {
+        case Outcome::unknown:
+            break;
+        case Outcome::none:
+            // a request not sent whole (-1) is only scripted for UDP
+            CHECK(r == HV_ERR_NO_ANSWER || (r == HV_ERR_FAIL && transport_of(h) == HV_TRANSPORT_UDP),
+                  "%s gave %d without an answer", call, r);
+            break;
+        default:
+            CHECK(r == e.value, "%s gave %d, want %d", call, r, e.value);
+            break;
+        }
     }
 
     // Checks a result that passes the exchange's own result on (hv_r_param,
     // hv_w_param, hv_relay): 0, a status, the length of an answer shorter
     // than `need`, -1, -2 or -3.
-    void check_passed_on(int h, int need, int r, const char *call)
+    void check_passed_on(int h, uint8_t command, int need, int r, const char *call)
     {
         CHECK(r >= HV_ERR_NOT_OPEN && r <= std::max(255, need - 1), "%s gave %d", call, r);
         if (!is_open(h))
             CHECK(r == HV_ERR_NOT_OPEN, "%s on handle %d that is not open gave %d", call, h, r);
         if (took_foreign(h))
             CHECK(r == HV_ERR_NO_ANSWER, "%s took an answer from another sender", call);
-        check_udp_result(h, need, r, call);
+        check_expected(h, command, need, r, call);
     }
 
     // n bytes of the input, padded with a fill byte when it runs short.
@@ -516,11 +653,19 @@ private:
         CHECK(r == HV_ERR_FAIL || (r >= 0 && r < HV_SLOT_COUNT), "hv_open gave %d", r);
         if (transport < HV_TRANSPORT_SERIAL || transport > HV_TRANSPORT_UDP)
             CHECK(r == HV_ERR_FAIL && new_requests() == 0, "hv_open with transport %d gave %d", transport, r);
-        if (transport == HV_TRANSPORT_UDP && udp_expected(HV_ANSWER_LEN_SHORT) != 0)
-            CHECK(r == HV_ERR_FAIL, "hv_open over UDP gave %d without a good probe answer", r);
+        if (transport == HV_TRANSPORT_UDP) {
+            // a good probe answer is the one thing a UDP open can still fail on after the exchange
+            Expected e = udp_outcome(HV_ANSWER_LEN_SHORT);
+            bool good = e.outcome == Outcome::whole && e.value == 0;
+            CHECK(good ? r >= 0 : r == HV_ERR_FAIL, "hv_open over UDP gave %d, probe answered %s", r,
+                  good ? "well" : "badly or not");
+        }
         if (r >= 0) {
             CHECK(!is_open(r), "hv_open gave handle %d, which is open", r);
-            open_.push_back(Open{r, transport});
+            open_.push_back(Open{r, transport, device_behind(transport, r, text)});
+            Expected e = expected(r, HV_CMD_OPEN, HV_ANSWER_LEN_SHORT);
+            CHECK(e.outcome == Outcome::unknown || (e.outcome == Outcome::whole && e.value == 0),
+                  "hv_open gave %d without a good probe answer", r);
         }
     }
 
@@ -547,11 +692,11 @@ private:
         CHECK(r == 0 || (r >= 1 && r <= 255) || r == HV_ERR_INFO, "hv_r_info gave %d", r);
         if (!is_open(h))
             CHECK(r == HV_ERR_INFO, "hv_r_info on handle %d that is not open gave %d", h, r);
-        if (transport_of(h) == HV_TRANSPORT_UDP) {
-            int want = udp_expected(HV_ANSWER_LEN_INFO);
+        Expected e = expected(h, HV_CMD_INFO, HV_ANSWER_LEN_INFO);
+        if (e.outcome != Outcome::unknown) {
             // every outcome below 20 bytes is -5
-            bool full = want != kNoAnswer && fake_sock_last_delivered().size() >= HV_ANSWER_LEN_INFO;
-            CHECK(r == (full ? want : HV_ERR_INFO), "hv_r_info gave %d, want %d", r, full ? want : HV_ERR_INFO);
+            int want = e.outcome == Outcome::whole ? e.value : HV_ERR_INFO;
+            CHECK(r == want, "hv_r_info gave %d, want %d", r, want);
         }
         if (r != 0) {
             CHECK(std::memcmp(info.get(), &before, sizeof before) == 0, "hv_r_info wrote the record and gave %d", r);
@@ -573,7 +718,7 @@ private:
         std::memset(param.get(), 0xCD, sizeof *param);
         int r = hv_r_param(h, param.get());
         TRACE("hv_r_param(%d) = %d\n", h, r);
-        check_passed_on(h, HV_ANSWER_LEN_PARAM, r, "hv_r_param");
+        check_passed_on(h, HV_CMD_R_PARAM, HV_ANSWER_LEN_PARAM, r, "hv_r_param");
         const uint8_t *p = reinterpret_cast<const uint8_t *>(param.get());
         if (r != 0) {
             CHECK(std::all_of(p, p + sizeof *param, [](uint8_t c) { return c == 0xCD; }),
@@ -594,7 +739,7 @@ private:
         std::memcpy(param.get(), bytes.data(), sizeof *param);
         int r = hv_w_param(h, param.get());
         TRACE("hv_w_param(%d) = %d\n", h, r);
-        check_passed_on(h, HV_ANSWER_LEN_SHORT, r, "hv_w_param");
+        check_passed_on(h, HV_CMD_W_PARAM, HV_ANSWER_LEN_SHORT, r, "hv_w_param");
         CHECK(std::memcmp(param.get(), bytes.data(), sizeof *param) == 0, "hv_w_param changed the caller's record");
     }
 
@@ -611,7 +756,7 @@ private:
         if (cmd->mode > HV_RELAY_JOG) {
             CHECK(r == HV_ERR_MODE && new_requests() == 0, "hv_relay with mode %d gave %d", cmd->mode, r);
         } else {
-            check_passed_on(h, HV_ANSWER_LEN_SHORT, r, "hv_relay");
+            check_passed_on(h, HV_CMD_RELAY, HV_ANSWER_LEN_SHORT, r, "hv_relay");
         }
         CHECK(std::memcmp(cmd.get(), bytes.data(), sizeof *cmd) == 0, "hv_relay changed the caller's command");
     }
@@ -620,6 +765,7 @@ private:
     {
         hv_deinit();
         open_.clear();
+        slot_hid_.clear();
         CHECK(new_requests() == 0, "hv_deinit sent a request");
         check_nothing_left();
         check_dev_list(0, 0, {});
@@ -653,10 +799,6 @@ private:
         CHECK(fake_sock_users() == 0, "%d socket start-ups not cleaned up", fake_sock_users());
     }
 
-    struct Open {
-        int handle;
-        int transport;
-    };
 
     FuzzedDataProvider &in_;
     std::vector<HidDev> hids_;
@@ -666,9 +808,13 @@ private:
     std::vector<int> seen_;          // request counts of the boards before a call
     std::vector<uint8_t> raw_;       // the raw answer of this step, zero-padded
     AnswerMode mode_ = AnswerMode::own;
-    int len_knob_ = -1;             // the boards' answer length of this step, -1 their own
+    int len_knob_ = -1;
+    int status_knob_ = -1;          // the boards' status of this step, -1 their own
+    int raw_len_ = -1;             // the boards' answer length of this step, -1 their own
     bool truncating_ = false; // a serial port cuts requests short
     bool list_fails_ = false;
+    bool serial_any_dirty_ = false;  // a failure of any port's exchanges was scripted
+    std::vector<size_t> slot_hid_;   // hids_ index of the board listed in each slot
     int listed_hid_ = 0; // what the last hv_init or hv_deinit left listed
     int listed_serial_ = 0;
     std::vector<std::string> listed_serial_names_;
