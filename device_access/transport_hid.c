@@ -76,11 +76,14 @@ struct hid_device_ *hid_transport_open(const char *path)
 
     if (!dev)
         return NULL;
-    /* a board that cannot give its strings is not answering properly */
+    /* A board that cannot give its strings is not answering properly. The
+     * indexed string counts only where the backend can read one at all:
+     * on hidraw that read always fails and would keep every board shut. */
     if (hid_get_manufacturer_string(dev, text, HID_STRING_LEN - 1) < 0
         || hid_get_product_string(dev, text, HID_STRING_LEN - 1) < 0
         || hid_get_serial_number_string(dev, text, HID_STRING_LEN - 1) < 0
-        || hid_get_indexed_string(dev, 1, text, HID_STRING_LEN - 1) < 0) {
+        || (hid_get_indexed_string(dev, 1, text, HID_STRING_LEN - 1) < 0
+            && HV_HID_INDEXED_STRING)) {
         hid_close(dev);
         return NULL;
     }

@@ -132,7 +132,6 @@ TEST_F(Hid, OpenFailsWhenTheBoardOrItsStringsFail)
         {"manufacturer", [](int d) { fake_hid_fail_string(d, FAKE_HID_MANUFACTURER, 1); }},
         {"product", [](int d) { fake_hid_fail_string(d, FAKE_HID_PRODUCT, 1); }},
         {"serial", [](int d) { fake_hid_fail_string(d, FAKE_HID_SERIAL, 1); }},
-        {"indexed", [](int d) { fake_hid_fail_string(d, FAKE_HID_INDEXED, 1); }},
         {"probe status", [](int) {}},
     };
     for (const Case &c : cases) {
@@ -147,6 +146,22 @@ TEST_F(Hid, OpenFailsWhenTheBoardOrItsStringsFail)
         board_set_status(b, HV_CMD_OPEN, -1);
         int h = open();
         EXPECT_EQ(h, 0) << "the next open works";
+        hv_close(h);
+    }
+}
+
+// hidraw cannot read indexed strings at all: there the failed read must not
+// keep every board from opening; elsewhere it fails the open like the others.
+TEST_F(Hid, IndexedStringFailureCountsOnlyWhereTheBackendReadsThem)
+{
+    fake_hid_fail_string(dev, FAKE_HID_INDEXED, FAKE_ALWAYS);
+    int h = open();
+    if (HV_HID_INDEXED_STRING) {
+        EXPECT_EQ(h, HV_ERR_FAIL);
+        EXPECT_EQ(fake_hid_open_handles(), 0) << "the device is closed again";
+    } else {
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(fake_hid_open_handles(), 1);
         hv_close(h);
     }
 }
