@@ -231,7 +231,8 @@ static int parse_udp_text(const char *text, uint32_t *local_ip, uint32_t *device
         p = parse_address(p, ':', device_ip);
     if (p)
         p = parse_address(p, 0, extra_ip);
-    return p != NULL;
+    /* Text after the twelfth number is refused, not ignored. */
+    return p != NULL && *p == '\0';
 }
 
 static int slot_open_udp(const char *text)

@@ -182,15 +182,18 @@ TEST_F(Udp, BindFailures)
         EXPECT_EQ(hv_table.slots[k].open_index, -1);
 }
 
-// A text that does not hold twelve numbers of 0-255 would address some
-// other host: it is refused.
+// A text that is not exactly twelve numbers of 0-255 would address some
+// other host or hide a typing error: it is refused.
 TEST_F(Udp, MalformedTextsAreRefused)
 {
+    start_board(19); // a board that would answer, had anything been sent
     hv_init();
     for (const char *t : {"", "127.0.19.1", "127.0.19.1:127.0.19.2", "127.0.19.1:127.0.19.2:0.0.0",
                           "127.0.19.1:127.0.19.258:0.0.0.0", "127.0.19.1:127.0.19.-2:0.0.0.0",
                           "127.0.19.1;127.0.19.2;0.0.0.0", "127.0.19.1:127.0.19.2:0.0.0.999",
-                          "127.0.19.1:127.0.19.99999999999:0.0.0.0", "a.b.c.d:e.f.g.h:i.j.k.l"}) {
+                          "127.0.19.1:127.0.19.99999999999:0.0.0.0", "a.b.c.d:e.f.g.h:i.j.k.l",
+                          "127.0.19.1:127.0.19.2:0.0.0.0xyz", "127.0.19.1:127.0.19.2:0.0.0.0:9.9.9.9",
+                          "127.0.19.1:127.0.19.2:0.0.0.0 junk", "127.0.19.1:127.0.19.2:0.0.0.0\n"}) {
         SCOPED_TRACE(t);
         EXPECT_EQ(hv_open(HV_TRANSPORT_UDP, t), HV_ERR_FAIL);
         EXPECT_EQ(hv_sock_users(), 0);
