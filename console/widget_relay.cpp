@@ -1,10 +1,10 @@
 /*
  * widget_relay.cpp - the relay panel of the Test tab: Run, All On, All Off
  * and the eight relay boxes. Each action needs a selected found board and
- * sends one relay command to the board of the device box's current entry:
- * through the device access library for USB HID and serial entries, as one
- * datagram to the multicast group for network entries (whose answers the
- * answer reader logs).
+ * sends at most one relay command to the board of the device box's current
+ * entry: through the device access library for USB HID and serial entries,
+ * as one datagram to the multicast group for network entries (whose answers
+ * the answer reader logs).
  */
 #include "widget.h"
 #include "ui_widget.h"
@@ -76,7 +76,8 @@ void Widget::on_pushButton_relay_clicked()
 
 /* All On and All Off address the relays that the selected board has, as far
  * as the panel shows them (the first min(relay_count, 8)), and tick or untick
- * exactly those boxes: what the boxes show is what was sent. */
+ * exactly those boxes: what the boxes show is what was sent. A board without
+ * relays gets no command at all. */
 void Widget::relay_all(bool on)
 {
     if (refuse_without_selection())
@@ -84,6 +85,8 @@ void Widget::relay_all(bool on)
     log_line(on ? tr("relay all on") : tr("relay all off"));
 
     const int count = qMin<int>(selected_record().relay_count, relay_boxes.size());
+    if (count == 0)
+        return; // an empty mask would switch nothing, yet cost a board access
     const quint8 mask = quint8((1u << count) - 1);
     send_relay(write_command(field_number(ui->lineEdit_relay_pwd->text()), mask, on ? mask : 0));
 

@@ -209,7 +209,7 @@ private slots:
     {
         QTest::addColumn<int>("relay_count");
         QTest::addColumn<int>("mask");
-        QTest::newRow("none") << 0 << 0x00;
+        QTest::newRow("none: no access at all") << 0 << 0x00;
         QTest::newRow("two") << 2 << 0x03;
         QTest::newRow("five") << 5 << 0x1F;
         QTest::newRow("eight") << 8 << 0xFF;
@@ -226,10 +226,16 @@ private slots:
         for (QCheckBox *box : WA::relay_boxes(w))
             box->setChecked(false);
         WA::ui(w)->lineEdit_relay_pwd->setText(QString());
+        const int since = b->request_count;
 
         WA::ui(w)->pushButton_relay_all_on->click();
-        QCOMPARE(last_request(b),
-                 request_head(HV_CMD_RELAY) + QByteArray::fromHex("01010000") + char(mask) + char(mask));
+        if (relay_count == 0) {
+            QCOMPARE(log_texts(w), QStringList{"relay all on"});
+            QCOMPARE(received_since(b, since), Commands{});
+        } else {
+            QCOMPARE(last_request(b), request_head(HV_CMD_RELAY) + QByteArray::fromHex("01010000")
+                                          + char(mask) + char(mask));
+        }
         QCOMPARE(b->param.relay_status, quint32(mask));
         const QList<bool> states = box_states(w);
         for (int i = 0; i < 8; ++i)

@@ -137,7 +137,8 @@ private slots:
     }
 
     // The boards have 8 relays: All On and All Off switch all eight, and the
-    // eight boxes show just that.
+    // eight boxes show just that. A board that reports no relays gets nothing
+    // from either button, and no box changes.
     void all_on_and_all_off()
     {
         Boards boards;
@@ -169,6 +170,30 @@ private slots:
         QCOMPARE(log_texts(w), (QStringList{"relay all off", multicast_answer, multicast_answer}));
         frame = request_head(HV_CMD_RELAY_MCAST) + QByteArray::fromHex("01010000 ff00");
         QCOMPARE(last_received(boards, addresses, 4), (QList<QByteArray>{frame, frame}));
+
+        // A third board, in the subnet, that reports no relays.
+        hv_param bare;
+        std::memset(&bare, 0, sizeof bare);
+        bare.sn = 777;
+        deliver(w, {::frame(HV_CMD_R_PARAM, 0, record_bytes(bare))});
+        QCOMPARE(item_texts(w).value(2), env("ADDR_TEST") + QStringLiteral(":777"));
+        WA::ui(w)->listWidget_device->setCurrentRow(2);
+        QCOMPARE(WA::device_map(w).value(item_key(w, 2)).relay_count, quint8(0));
+        WA::ui(w)->lineEdit_relay_pwd->setText(QStringLiteral("0"));
+        WA::ui(w)->comboBox_command->setCurrentIndex(HV_RELAY_READ_STATUS);
+        WA::relay_boxes(w).value(0)->setChecked(true);
+        WA::relay_boxes(w).value(5)->setChecked(true);
+        const QList<bool> boxes = box_states(w);
+        WA::ui(w)->plainTextEdit_result->clear();
+
+        WA::ui(w)->pushButton_relay_all_on->click();
+        WA::ui(w)->pushButton_relay_all_off->click();
+        QCOMPARE(log_texts(w), (QStringList{"relay all on", "relay all off"}));
+        QCOMPARE(box_states(w), boxes);
+        // Run sends after them: the next frame the boards get is its own.
+        WA::ui(w)->pushButton_relay->click();
+        frame = request_head(HV_CMD_RELAY) + QByteArray::fromHex("01000000");
+        QTRY_COMPARE(last_received(boards, addresses, 5), (QList<QByteArray>{frame, frame}));
     }
 
 };
