@@ -5,7 +5,7 @@
     <name>Widget</name>
     <message>
         <source>Language</source>
-        <translation type="unfinished"></translation>
+        <translation></translation>
     </message>
 </context>
 </TS>

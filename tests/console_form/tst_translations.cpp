@@ -1,7 +1,9 @@
 // The 13 translation files compiled into the console under ":/ts/".
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTranslator>
 #include <QtTest>
@@ -23,6 +25,101 @@ public:
     mutable QSet<QPair<QByteArray, QByteArray>> seen;
 };
 
+// One message record of a .qm file. A translation read as 0xffffffff is a
+// null QString: the lookup falls back to the source text. A zero-length one
+// is an empty, non-null QString, which the lookup returns as it is.
+struct QmMessage
+{
+    QByteArray context;
+    QByteArray source;
+    QByteArray comment;
+    QStringList translations;
+};
+
+// Reads the messages block of a .qm file. A QTranslator can only look texts
+// up, so this is what tells "holds the message without a translation" from
+// "holds no message".
+bool readQmMessages(const QByteArray &file, QList<QmMessage> *messages, QString *error)
+{
+    static const uchar magic[16] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
+                                    0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd};
+    if (!file.startsWith(QByteArray::fromRawData(reinterpret_cast<const char *>(magic), 16))) {
+        *error = QStringLiteral("no .qm magic");
+        return false;
+    }
+    enum : quint8 { BlockMessages = 0x69 };
+    enum : quint8 { TagEnd = 1, TagTranslation = 3, TagSourceText = 6, TagContext = 7, TagComment = 8 };
+
+    QDataStream in(file);
+    in.skipRawData(16);
+    QByteArray block;
+    bool found = false;
+    while (!in.atEnd()) {
+        quint8 tag;
+        quint32 length;
+        in >> tag >> length;
+        QByteArray data(int(length), Qt::Uninitialized);
+        if (in.readRawData(data.data(), data.size()) != data.size()) {
+            *error = QStringLiteral("block 0x%1 cut short").arg(tag, 0, 16);
+            return false;
+        }
+        if (tag == BlockMessages) {
+            block = data;
+            found = true;
+        }
+    }
+    messages->clear();
+    if (!found) // lrelease leaves the block out when there is no message
+        return true;
+
+    QDataStream m(block);
+    QmMessage message;
+    while (!m.atEnd()) {
+        quint8 tag;
+        m >> tag;
+        if (tag == TagEnd) {
+            messages->append(message);
+            message = QmMessage();
+            continue;
+        }
+        quint32 length;
+        m >> length;
+        if (m.status() != QDataStream::Ok) {
+            *error = QStringLiteral("message record cut short");
+            return false;
+        }
+        if (tag == TagTranslation && length == 0xffffffff) {
+            message.translations.append(QString());
+            continue;
+        }
+        QByteArray data(int(length), Qt::Uninitialized);
+        if (m.readRawData(data.data(), data.size()) != data.size()) {
+            *error = QStringLiteral("field %1 cut short").arg(tag);
+            return false;
+        }
+        switch (tag) {
+        case TagTranslation: {
+            QString text(data.size() / 2, Qt::Uninitialized); // non-null even when empty
+            for (int i = 0; i < text.size(); ++i)
+                text[i] = QChar(ushort((uchar(data[2 * i]) << 8) | uchar(data[2 * i + 1])));
+            message.translations.append(text);
+            break;
+        }
+        case TagSourceText: message.source = data; break;
+        case TagContext: message.context = data; break;
+        case TagComment: message.comment = data; break;
+        default:
+            *error = QStringLiteral("unexpected field tag %1").arg(tag);
+            return false;
+        }
+    }
+    if (!message.translations.isEmpty() || !message.source.isEmpty() || !message.context.isEmpty()) {
+        *error = QStringLiteral("last message record has no end tag");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -33,6 +130,8 @@ private slots:
     void resourceHoldsTheThirteenFiles();
     void language_data();
     void language();
+    void fileHoldsTheOneMessage_data();
+    void fileHoldsTheOneMessage();
     void noOtherFormTextIsTranslated_data();
     void noOtherFormTextIsTranslated();
 };
@@ -75,7 +174,7 @@ void TestTranslations::language()
     QFETCH(bool, translated);
     QTranslator translator;
     QVERIFY(translator.load(path, QString(), QString(), QString()));
-    QCOMPARE(translator.isEmpty(), !translated);
+    QVERIFY(!translator.isEmpty()); // every file holds its message, translated or not
     QCOMPARE(translator.translate("Widget", "Language").isNull(), !translated);
     // Only in the context "Widget".
     QVERIFY(translator.translate("QObject", "Language").isNull());
@@ -93,6 +192,38 @@ void TestTranslations::language()
     ui.setupUi(&window);
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(ui.label_2->text(), shown);
+}
+
+void TestTranslations::fileHoldsTheOneMessage_data()
+{
+    language_data();
+}
+
+void TestTranslations::fileHoldsTheOneMessage()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+    QFETCH(bool, translated);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QmMessage> messages;
+    QString error;
+    QVERIFY2(readQmMessages(file.readAll(), &messages, &error), qPrintable(error));
+
+    QCOMPARE(messages.size(), 1);
+    const QmMessage &message = messages.first();
+    QCOMPARE(message.context, QByteArray("Widget"));
+    QCOMPARE(message.source, QByteArray("Language"));
+    QCOMPARE(message.comment, QByteArray());
+    if (translated) {
+        QCOMPARE(message.translations, QStringList{shown});
+    } else {
+        // No translation, or a null one. QString's == takes "" for null, so
+        // test isNull: an empty translation would blank the label.
+        QVERIFY(message.translations.size() <= 1);
+        for (const QString &text : qAsConst(message.translations))
+            QVERIFY2(text.isNull(), "empty translation instead of none");
+    }
 }
 
 void TestTranslations::noOtherFormTextIsTranslated_data()
