@@ -35,6 +35,11 @@ QString cgi_request_text(const QString &cgi, quint32 host_ip);
 // The port as the port field gives it: base 10, 0 for no number, low 16 bits.
 quint16 port_from_text(const QString &text);
 
+// The most bytes one read of the answer takes from the socket. Each read is
+// laid out as one paragraph of the receive pane on the GUI thread; this keeps
+// every read short enough to leave the window responsive.
+constexpr qint64 max_read_size = 16 * 1024;
+
 // One read of the answer as text: UTF-8 up to the first zero byte.
 QString received_text(const QByteArray &bytes);
 

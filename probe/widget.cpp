@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTextOption>
 
 #include <new>
 
@@ -13,6 +14,11 @@ Widget::Widget(QWidget *parent)
     : QWidget(parent), tcp_c(nullptr), host_ip(0), ui(new Ui::Widget)
 {
     ui->setupUi(this);
+    // An answer without line breaks makes one long paragraph per read. At word
+    // boundaries Qt's layout of such a paragraph grows with the square of its
+    // length (a 1 MiB line froze the window for over a minute); broken
+    // anywhere it grows with its length.
+    ui->plainTextEdit_recv->setWordWrapMode(QTextOption::WrapAnywhere);
 }
 
 Widget::~Widget()
@@ -34,6 +40,11 @@ bool Widget::create_socket()
         return false;
     }
     qDebug() << "new QTcpSocket connect signal slot ";
+    // Unbounded, the socket hands over everything that arrived while the pane
+    // was busy, and laying that out keeps it busy for longer still: a few
+    // MiB in one read froze the window for seconds. Bounded, each read is laid
+    // out in milliseconds and the rest waits in the kernel.
+    tcp_c->setReadBufferSize(max_read_size);
     connect(tcp_c, &QTcpSocket::connected, this, &Widget::tcp_c_connected);
     connect(tcp_c, &QTcpSocket::disconnected, this, &Widget::tcp_c_disconnected);
     connect(tcp_c, &QTcpSocket::stateChanged, this, &Widget::tcp_c_state_changed);

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <memory>
@@ -113,6 +114,7 @@ private slots:
     void requestBytesAndSendPane();
     void answerInSeveralReads_data();
     void answerInSeveralReads();
+    void longAnswerWithoutLineBreak();
     void secondClickWhileConnected();
     void clickAfterServerClosed();
     void twoClicksWhileConnecting();
@@ -345,6 +347,40 @@ void ProbeRequestTest::answerInSeveralReads()
     QVERIFY(DebugLines::lines().contains(probe_line::error("RemoteHostClosedError")));
     QTRY_VERIFY(probe_sockets(window).isEmpty());
     QCOMPARE(pane_text(window, "plainTextEdit_recv"), as_pane_shows(paragraphs));
+}
+
+// A long answer without a line break once froze the window for minutes
+// while the pane laid it out; it must show whole, and the window go on.
+void ProbeRequestTest::longAnswerWithoutLineBreak()
+{
+    static const char cycle[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray answer(3 * 512 * 1024, '\0');
+    for (int i = 0; i < answer.size(); ++i)
+        answer[i] = cycle[i % (sizeof cycle - 1)]; // a lost or reordered piece shows
+
+    StandInServer server;
+    server.close_after_answer = true;
+    server.answer = answer;
+    Widget window;
+    window.show(); // a shown pane lays out what it gets
+    aim_probe(window, "127.0.0.1", server.port());
+    click_call_cgi(window);
+    QTRY_VERIFY_WITH_TIMEOUT(DebugLines::count(probe_line::released) == 1, 50000);
+
+    // Every read is a paragraph of its own; none is longer than one read may be.
+    auto *pane = probe_child<QPlainTextEdit>(window, "plainTextEdit_recv");
+    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
+        QVERIFY2(b.length() - 1 <= max_read_size, qPrintable(QString::number(b.length())));
+    QString shown = pane->toPlainText();
+    shown.remove(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), answer.size());
+    QVERIFY(shown.toLatin1() == answer);
+
+    QTest::mouseClick(probe_child<QPushButton>(window, "pushButton_clear_log"), Qt::LeftButton);
+    server.answer = "next";
+    click_call_cgi(window);
+    QTRY_COMPARE(pane_text(window, "plainTextEdit_recv"), QStringLiteral("next"));
+    QCOMPARE(server.requests(), 2);
 }
 
 void ProbeRequestTest::secondClickWhileConnected()
