@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the relay console.
+# Installs what is missing, builds and starts the relay console as the
+# person who typed the command (never as root: it needs no privilege).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(readlink -f "$0")
+cd "$(dirname "$self")/.."
+. scripts/privilege.sh
+hv_become_invoking_user "$self" "$@"
 scripts/deps.sh
 scripts/build.sh build
-if [ ! -x build/console/Varnholt ]; then
-  echo "Built the device access library; there is no program to start yet."
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Built build/console/Varnholt. It is not started as root: a window program"
+  echo "runs as the desktop user, who starts it with ./scripts/run.sh."
   exit 0
 fi
 exec build/console/Varnholt "$@"

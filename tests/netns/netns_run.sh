@@ -14,9 +14,24 @@
 #                     is exported as PEER_READY.
 # Exported to setup, peer and test: NS_TEST NS_PEER IF_TEST IF_PEER
 # ADDR_TEST ADDR_PEER PREFIX_LEN.
-# Exit code 77 (ctest skip) without root or `ip netns`, unless CI=true,
-# where the lack fails the test instead.
+# Needs root. Started by another user, it runs itself through sudo when
+# sudo gives root without asking (a fresh ticket, as scripts/test.sh takes).
+# Exit code 77 (ctest skip) without root or `ip netns`, unless CI=true or
+# HV_NETNS_SUDO=1 (set by scripts/test.sh once sudo has given root), where
+# the lack fails the test instead.
 set -u
+
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  # sudo starts from a clean environment: hand on what the tests are run with.
+  keep=()
+  for name in $(compgen -e); do
+    case "$name" in
+      QT_* | ASAN_* | LSAN_* | UBSAN_* | HV_* | LC_* | CI | LANG | LANGUAGE | TMPDIR)
+        keep+=("$name=${!name}") ;;
+    esac
+  done
+  exec sudo -n -- env "${keep[@]}" bash "$(readlink -f "$0")" "$@"
+fi
 
 setup= peer= ready=
 while [ $# -gt 0 ]; do
@@ -31,8 +46,8 @@ done
 [ $# -gt 0 ] || { echo "netns_run: no test command" >&2; exit 2; }
 
 cannot() {
-  if [ "${CI:-}" = "true" ]; then
-    echo "netns_run: $1 (CI=true: failing instead of skipping)" >&2; exit 1
+  if [ "${CI:-}" = "true" ] || [ "${HV_NETNS_SUDO:-}" = 1 ]; then
+    echo "netns_run: $1 (these tests must run here: failing instead of skipping)" >&2; exit 1
   fi
   echo "netns_run: $1; skipping" >&2; exit 77
 }
