@@ -5,8 +5,9 @@ set -euo pipefail
 self=$(readlink -f "$0")
 cd "$(dirname "$self")/.."
 . scripts/privilege.sh
-hv_become_invoking_user "$self" "$@"
+# Through sudo, packages are installed first, while root rights are at hand.
 scripts/deps.sh
+hv_become_invoking_user "$self" "$@"
 scripts/build.sh build
 if [ "$(id -u)" -eq 0 ]; then
   echo "Built build/console/Varnholt. It is not started as root: a window program"

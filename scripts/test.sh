@@ -9,8 +9,9 @@ set -euo pipefail
 self=$(readlink -f "$0")
 cd "$(dirname "$self")/.."
 . scripts/privilege.sh
-hv_become_invoking_user "$self" "$@"
+# Through sudo, packages are installed first, while root rights are at hand.
 scripts/deps.sh
+hv_become_invoking_user "$self" "$@"
 dir=${1:-build}
 scripts/build.sh "$dir"
 
