@@ -189,8 +189,8 @@ int hv_dev_list(hv_dev_entry *list);
 /* Opens a board. transport HV_TRANSPORT_SERIAL or HV_TRANSPORT_HID: text is
  * the listed name. HV_TRANSPORT_UDP: text is
  * "local.ip.a.b:board.ip.a.b:third.ip.a.b", exactly twelve numbers of 0-255
- * (any other text, trailing text included, is refused); the socket is bound to the local address, port
- * HV_PORT. Sends the open probe.
+ * (any other text, trailing text included, is refused); the socket is
+ * bound to the local address, port HV_PORT. Sends the open probe.
  * Result: the handle (0..47), HV_ERR_FAIL on any failure. */
 int hv_open(int transport, const char *text);
 
