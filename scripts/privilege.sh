@@ -13,13 +13,10 @@ hv_become_invoking_user() {
 }
 
 # Runs a command as root: directly when root, else through sudo.
-# Returns 127 without running it when neither is possible.
 hv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
-  elif command -v sudo >/dev/null; then
-    sudo -- "$@"
   else
-    return 127
+    sudo -- "$@"
   fi
 }

@@ -9,12 +9,12 @@
 // between two of its runs, from the click until the socket is gone, is the
 // stall. Each round also checks that the pane shows every character.
 #include "answer_text.h"
+#include "probe_harness.h"
 #include "widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>
@@ -35,19 +35,11 @@ struct Result {
     bool whole = false;
 };
 
-template <typename T> T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
-
 Result receive(QWidget &window, const QString &cgi, const QByteArray &answer)
 {
-    auto *recv = child<QPlainTextEdit>(window, "plainTextEdit_recv");
-    child<QPushButton>(window, "pushButton_clear_log")->click();
-    child<QPlainTextEdit>(window, "plainTextEdit_cgi")->setPlainText(cgi);
+    auto *recv = probe_child<QPlainTextEdit>(window, "plainTextEdit_recv");
+    probe_child<QPushButton>(window, "pushButton_clear_log")->click();
+    probe_child<QPlainTextEdit>(window, "plainTextEdit_cgi")->setPlainText(cgi);
 
     Result r;
     QEventLoop loop;
@@ -73,7 +65,7 @@ Result receive(QWidget &window, const QString &cgi, const QByteArray &answer)
     total.start();
     gap.start();
     tick.start();
-    child<QPushButton>(window, "pushButton_call_cgi")->click();
+    probe_child<QPushButton>(window, "pushButton_call_cgi")->click();
     loop.exec();
     r.total_ms = total.nsecsElapsed() / 1e6;
     r.stall_ms = longest / 1e6;
@@ -117,8 +109,7 @@ int main(int argc, char *argv[])
 
     Widget window;
     window.show();
-    child<QLineEdit>(window, "lineEdit_ip")->setText(QString::fromLatin1(argv[1]));
-    child<QLineEdit>(window, "lineEdit_port")->setText(QString::fromLatin1(argv[2]));
+    aim_probe(window, QString::fromLatin1(argv[1]), QString::fromLatin1(argv[2]));
 
     const struct {
         const char *name;
