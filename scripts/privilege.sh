@@ -1,7 +1,7 @@
 # Sourced by the scripts: root rights only for what needs them (installing
 # packages, the network tests' namespaces), everything else as the person who
-# typed the command, so that the build tree stays theirs and no window runs
-# as root.
+# typed the command, so that the build tree stays theirs and a desktop user's
+# window does not run as root.
 
 # Started through sudo by an ordinary user: starts the script again as that
 # user. Usage: hv_become_invoking_user SCRIPT [ARGS...]
