@@ -11,8 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 chmod 755 "$tmp"
 mkdir -p "$tmp/scripts" "$tmp/build/console"
 cp "$src/scripts/run.sh" "$src/scripts/privilege.sh" "$src/scripts/display.sh" "$tmp/scripts/"
-printf '#!/bin/sh\nexit 0\n' >"$tmp/scripts/deps.sh"
-printf '#!/bin/sh\nexit 0\n' >"$tmp/scripts/build.sh"
+for step in deps build; do printf '#!/bin/sh\nexit 0\n' >"$tmp/scripts/$step.sh"; done
 printf '#!/bin/sh\necho "started uid=$(id -u) args=$*"\n' >"$tmp/build/console/Varnholt"
 chmod 755 "$tmp/scripts/"*.sh "$tmp/build/console/Varnholt"
 console=$tmp/build/console/Varnholt
@@ -23,24 +22,23 @@ failures=0
 # EXPECT: "refused" (message, non-zero exit, console not started) or
 # "started uid=N args=..." (that line, exit 0).
 check() {
-  local name=$1 expect=$2 envs=() out rc
+  local name=$1 expect=$2 envs=() out rc want
   shift 2
   while [ $# -gt 0 ] && [ "$1" != -- ]; do envs+=("$1"); shift; done
   shift
   out=$(env -i PATH="$PATH" HOME="$tmp" "${envs[@]}" bash "$tmp/scripts/run.sh" "$@" 2>&1)
   rc=$?
   if [ "$expect" = refused ]; then
-    if [ $rc -eq 0 ] || [ $rc -ge 128 ] || [[ "$out" == *"started uid="* ]] ||
-       [[ "$out" != *"$console"* ]] || [[ "$out" != *"no display"* ]] || [[ "$out" != *"ssh -X"* ]]; then
-      echo "FAIL $name: expected the no-display message and a plain non-zero exit; got exit $rc:"
-      echo "$out"
-      failures=$((failures + 1))
-    fi
-  elif [ $rc -ne 0 ] || [[ "$out" != *"$expect"* ]] || [[ "$out" == *"no display"* ]]; then
-    echo "FAIL $name: expected '$expect' and exit 0; got exit $rc:"
-    echo "$out"
-    failures=$((failures + 1))
+    want="the no-display message and a plain non-zero exit"
+    [ $rc -ne 0 ] && [ $rc -lt 128 ] && [[ "$out" != *"started uid="* ]] &&
+      [[ "$out" == *"$console"* ]] && [[ "$out" == *"no display"* ]] && [[ "$out" == *"ssh -X"* ]] && return
+  else
+    want="'$expect' and exit 0"
+    [ $rc -eq 0 ] && [[ "$out" == *"$expect"* ]] && [[ "$out" != *"no display"* ]] && return
   fi
+  echo "FAIL $name: expected $want; got exit $rc:"
+  echo "$out"
+  failures=$((failures + 1))
 }
 
 check "no display variable" refused --
